@@ -1,0 +1,40 @@
+#pragma once
+// What the programs ask of their application object: the title, ending the
+// message loop, and the standard error box for an exception that escapes a
+// handler.
+#include <QString>
+#include <functional>
+
+class QApplication;
+
+namespace plat {
+
+class Exception;
+
+struct Application {
+    static QString Title();
+    static void SetTitle(const QString& title);
+    // Ends the message loop at its next turn.
+    static void Terminate();
+    static bool Terminated();
+    static void ResetTerminated();   // tests
+    static void ProcessMessages();
+    // The standard error box: the message, the title as caption, stop icon.
+    static void ShowException(const std::exception& e);
+};
+
+// Runs one event handler: an exception ends it and is shown in the
+// standard error box, the program goes on.
+void Guarded(const std::function<void()>& handler);
+
+// Wraps a handler for connect(): its exceptions go to the error box.
+template <class F>
+auto Handler(F f) {
+    return [f = std::move(f)](auto&&... args) { Guarded([&] { f(args...); }); };
+}
+
+// Polish texts for Qt's own buttons and dialogs, and the fonts the forms
+// name mapped to installed ones.
+void InitQtApplication(QApplication& app);
+
+} // namespace plat

@@ -1,0 +1,36 @@
+#pragma once
+// A temporary folder for one test, with helpers to write and read files.
+#include "cp1250.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+
+namespace testing_support {
+
+class TempDir {
+public:
+    TempDir() { dir_.setAutoRemove(true); }
+    QString path() const { return dir_.path(); }
+    // With its trailing separator, as the program folder is given.
+    QString folder() const { return dir_.path() + QLatin1Char('/'); }
+    QString file(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+    void write(const QString& name, const std::string& bytes) const {
+        QFile f(file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string read(const QString& name) const {
+        QFile f(file(name));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QByteArray a = f.readAll();
+        return std::string(a.constData(), static_cast<size_t>(a.size()));
+    }
+    bool exists(const QString& name) const { return QFile::exists(file(name)); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace testing_support
