@@ -4,6 +4,7 @@
 // handler.
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 class QApplication;
 
@@ -27,10 +28,16 @@ struct Application {
 // standard error box, the program goes on.
 void Guarded(const std::function<void()>& handler);
 
-// Wraps a handler for connect(): its exceptions go to the error box.
+// Wraps a handler for connect(): its exceptions go to the error box. The
+// signal's arguments are passed on when the handler takes them.
 template <class F>
 auto Handler(F f) {
-    return [f = std::move(f)](auto&&... args) { Guarded([&] { f(args...); }); };
+    return [f = std::move(f)](auto&&... args) {
+        Guarded([&] {
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>) f(args...);
+            else f();
+        });
+    };
 }
 
 // Polish texts for Qt's own buttons and dialogs, and the fonts the forms

@@ -1,1 +1,32 @@
-int main() { return 0; }
+// The organiser's entry point: one instance per user, a hidden main window,
+// the tray icon, and the settings written when the loop ends.
+#include "application.h"
+#include "singleinstance.h"
+#include "unit_main.h"
+#include "unit_shared.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    plat::SingleInstance mapping(QStringLiteral("Kestrova"));
+    if (mapping.LastError() == plat::ERROR_ALREADY_EXISTS) return 0;
+
+    QApplication app(argc, argv);
+    plat::InitQtApplication(app);
+    // The tray keeps the program alive with no window open.
+    app.setQuitOnLastWindowClosed(false);
+    plat::Application::SetTitle(QStringLiteral("Kestrova"));
+    UstawFormatDaty();
+
+    auto* main = new TForm_Main;
+    // The start-up reminder may already have asked to end the program.
+    if (!plat::Application::Terminated()) app.exec();
+
+    plat::Guarded([main] { main->INIZapisz(TForm_Main::PlikUstawien()); });
+    mapping.Close();
+    // Windows still open go without their close handlers.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main && !w->parent()) delete w;
+    delete main;
+    return 0;
+}
