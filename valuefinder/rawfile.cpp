@@ -1,0 +1,257 @@
+#include "rawfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvn {
+namespace {
+
+QByteArray nativeName(const QString& path) { return QFile::encodeName(path); }
+
+} // namespace
+
+// ---- InputFile
+
+InputFile::~InputFile() { Close(); }
+
+bool InputFile::Open(const QString& path) {
+    Close();
+    if (path.isEmpty()) return false;
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void InputFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::int64_t InputFile::Size() const {
+    if (fd_ < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::size_t InputFile::Read(void* buf, std::size_t n) {
+    if (fd_ < 0) return 0;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::read(fd_, static_cast<char*>(buf) + done, n - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+std::size_t InputFile::ReadAt(std::int64_t offset, void* buf, std::size_t n) {
+    if (fd_ < 0 || offset < 0) return 0;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + std::int64_t(done)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+// ---- SequentialReader
+
+SequentialReader::SequentialReader(InputFile& file, std::size_t bufferSize) : file_(file), buf_(bufferSize) {}
+
+bool SequentialReader::fill() {
+    if (end_) return false;
+    pos_ = 0;
+    len_ = file_.Read(buf_.data(), buf_.size());
+    if (len_ == 0) end_ = true;
+    return len_ > 0;
+}
+
+std::size_t SequentialReader::Take(std::uint8_t* out, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        if (pos_ == len_ && !fill()) break;
+        const std::size_t k = std::min(n - done, len_ - pos_);
+        std::memcpy(out + done, buf_.data() + pos_, k);
+        pos_ += k;
+        done += k;
+    }
+    return done;
+}
+
+// ---- ByteWindow
+
+ByteWindow::ByteWindow(InputFile& file, std::size_t windowSize) : file_(file), buf_(windowSize) {}
+
+int ByteWindow::slow(std::int64_t offset) {
+    if (offset < 0 || !file_.IsOpen()) return -1;
+    if (knownEnd_ >= 0 && offset >= knownEnd_) return -1;
+    // Candidates come in ascending order: the window starts a little
+    // before the offset so that a small step back stays inside it.
+    const std::int64_t start = offset & ~std::int64_t(4095);
+    const std::size_t got = file_.ReadAt(start, buf_.data(), buf_.size());
+    start_ = start;
+    len_ = got;
+    if (got < buf_.size()) knownEnd_ = start + std::int64_t(got);
+    const std::uint64_t rel = static_cast<std::uint64_t>(offset - start_);
+    return rel < len_ ? buf_[rel] : -1;
+}
+
+// ---- WordReader
+
+WordReader::WordReader(InputFile& file, std::size_t bufferSize) : file_(file), buf_(bufferSize + 1) {
+    buf_[0] = ' ';
+    if (!file_.IsOpen()) end_ = true;
+}
+
+void WordReader::refill() {
+    if (end_) return;
+    if (pos_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+        len_ -= pos_;
+        pos_ = 0;
+    }
+    const std::size_t room = buf_.size() - 1 - len_;
+    if (room > 0) {
+        const std::size_t got = file_.Read(buf_.data() + len_, room);
+        if (got == 0) end_ = true;
+        len_ += got;
+    }
+    buf_[len_] = ' ';
+}
+
+void WordReader::skipSpace() {
+    while (pos_ < len_ && isSpace(buf_[pos_])) ++pos_;
+}
+
+bool WordReader::NextWord(std::string_view& word, bool* cut) {
+    if (cut) *cut = false;
+    for (;;) {
+        if (skipRest_) {
+            while (pos_ < len_ && !isSpace(buf_[pos_])) ++pos_;
+            if (pos_ < len_ || end_) skipRest_ = false;
+            else { refill(); continue; }
+        }
+        skipSpace();
+        if (pos_ < len_) break;
+        if (end_) return false;
+        refill();
+    }
+    for (;;) {
+        std::size_t q = pos_;
+        while (q < len_ && !isSpace(buf_[q])) ++q;
+        if (q < len_ || end_) {
+            word = std::string_view(buf_.data() + pos_, q - pos_);
+            pos_ = q;
+            return true;
+        }
+        if (pos_ > 0 || len_ < buf_.size() - 1) {
+            refill();
+            continue;
+        }
+        // The word fills the whole buffer: hand out its start, drop the rest.
+        word = std::string_view(buf_.data(), len_);
+        pos_ = len_;
+        skipRest_ = true;
+        if (cut) *cut = true;
+        return true;
+    }
+}
+
+WordReader::Kind WordReader::slowNumber(std::int64_t& value, std::string_view& word) {
+    bool cut = false;
+    if (!NextWord(word, &cut)) return End;
+    if (cut || word.empty() || word.size() > 18) return Other;
+    std::uint64_t v = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return Other;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    value = static_cast<std::int64_t>(v);
+    return Number;
+}
+
+// ---- OutputFile
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputFile::Create(const QString& path, std::size_t bufferSize) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    failed_ = false;
+    len_ = 0;
+    path_ = path;
+    if (path.isEmpty()) return false;
+    const QByteArray name = nativeName(path);
+    ::unlink(name.constData());
+    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    buf_.assign(bufferSize, 0);
+    return true;
+}
+
+void OutputFile::writeAll(const char* data, std::size_t n) {
+    if (fd_ < 0 || failed_) return;
+    while (n > 0) {
+        const ssize_t r = ::write(fd_, data, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            failed_ = true;
+            return;
+        }
+        data += r;
+        n -= static_cast<std::size_t>(r);
+    }
+}
+
+void OutputFile::flush() {
+    writeAll(buf_.data(), len_);
+    len_ = 0;
+}
+
+void OutputFile::flushPut(const char* data, std::size_t n) {
+    flush();
+    if (n >= buf_.size()) writeAll(data, n);
+    else {
+        std::memcpy(buf_.data(), data, n);
+        len_ = n;
+    }
+}
+
+bool OutputFile::Close() {
+    if (fd_ < 0) return false;
+    flush();
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    buf_.clear();
+    buf_.shrink_to_fit();
+    return !failed_;
+}
+
+void OutputFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    len_ = 0;
+    if (!path_.isEmpty()) ::unlink(nativeName(path_).constData());
+}
+
+bool ReplaceFile(const QString& newPath, const QString& oldPath) {
+    return ::rename(nativeName(newPath).constData(), nativeName(oldPath).constData()) == 0;
+}
+
+} // namespace qvn

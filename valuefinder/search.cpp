@@ -1,0 +1,340 @@
+#include "search.h"
+
+#include "exceptions.h"
+#include "cp1250.h"
+#include "files.h"
+#include "numbertext.h"
+#include "rawfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace qvn {
+namespace {
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::size_t kBlock = 1u << 20;
+
+QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+[[noreturn]] void cannotCreate(const QString& path) {
+    throw plat::EFCreateError(QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+}
+
+// Appends "address\r\n".
+inline void putAddress(OutputFile& out, std::int64_t address) {
+    char line[24];
+    char* end = std::to_chars(line, line + 20, address).ptr;
+    end[0] = '\r';
+    end[1] = '\n';
+    out.Put(line, static_cast<std::size_t>(end + 2 - line));
+}
+
+// Consecutive addresses, counted up in their decimal text.
+class AddressCounter {
+public:
+    explicit AddressCounter(std::int64_t first) {
+        char* end = std::to_chars(text_, text_ + 20, first).ptr;
+        const std::size_t n = static_cast<std::size_t>(end - text_);
+        start_ = 20 - n;
+        std::memmove(line_ + start_, text_, n);
+        line_[20] = '\r';
+        line_[21] = '\n';
+    }
+    void PutAndAdvance(OutputFile& out) {
+        out.Put(line_ + start_, 22 - start_);
+        std::size_t i = 19;
+        while (line_[i] == '9') line_[i--] = '0';
+        if (i < start_) {
+            line_[i] = '1';
+            start_ = i;
+        } else {
+            ++line_[i];
+        }
+    }
+
+private:
+    char text_[24];
+    char line_[24];
+    std::size_t start_;
+};
+
+} // namespace
+
+ChangeSign ChangeSignFromCaption(const QString& caption) {
+    if (caption == QLatin1String("-")) return ChangeSign::Minus;
+    if (caption == QLatin1String("+")) return ChangeSign::Plus;
+    if (caption == QLatin1String("=")) return ChangeSign::Equal;
+    return ChangeSign::Unknown;
+}
+
+QString NextChangeSignCaption(const QString& caption) {
+    if (caption == QLatin1String("-")) return QStringLiteral("+");
+    if (caption == QLatin1String("+")) return QStringLiteral("=");
+    return QStringLiteral("-");
+}
+
+KeepRule::KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value) {
+    const int amount = static_cast<std::int8_t>(value);
+    for (unsigned now = 0; now < 256; ++now) {
+        for (unsigned before = 0; before < 256; ++before) {
+            const int n = static_cast<std::int8_t>(now);
+            const int o = static_cast<std::int8_t>(before);
+            bool keep = false;
+            switch (mode) {
+            case NormalSearch: keep = now == value; break;
+            case ChangeByValueSearch:
+                // Computed as whole numbers: 127 + 1 expects 128, which no byte is.
+                switch (sign) {
+                case ChangeSign::Minus: keep = n == o - amount; break;
+                case ChangeSign::Plus: keep = n == o + amount; break;
+                case ChangeSign::Equal: keep = n == o; break;
+                case ChangeSign::Unknown: keep = n == 0; break;
+                }
+                break;
+            case ChangeVectorSearch:
+                switch (sign) {
+                case ChangeSign::Minus: keep = n < o; break;
+                case ChangeSign::Plus: keep = n > o; break;
+                case ChangeSign::Equal: keep = n == o; break;
+                case ChangeSign::Unknown: keep = false; break;
+                }
+                break;
+            }
+            if (keep) {
+                const unsigned i = (now << 8) | before;
+                bits_[i >> 6] |= std::uint64_t(1) << (i & 63);
+            }
+        }
+    }
+}
+
+ProgressCounter::ProgressCounter(PassView& view, std::int64_t n)
+    : view_(view), step_(n / ProgressSteps), nextAt_(step_ > 0 ? step_ : kNever) {
+    view_.Progress(0);
+}
+
+void ProgressCounter::moved() {
+    const int p = static_cast<int>(std::min<std::int64_t>(ProgressSteps, done_ / step_));
+    if (p != position_) {
+        position_ = p;
+        view_.Progress(position_);
+    }
+    nextAt_ = position_ >= ProgressSteps ? kNever : step_ * (position_ + 1);
+}
+
+SnapshotSearch::SnapshotSearch(QString folder) : folder_(std::move(folder)) {}
+
+QString SnapshotSearch::PathOf(const char* name) const {
+    const QString n = QString::fromLatin1(name);
+    return folder_.isEmpty() ? n : QDir(folder_).filePath(n);
+}
+
+void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QString& valueText, PassView& view) {
+    FoundCount = 0;
+    const bool snapshot = mode != NormalSearch;
+    // The new files are written under the next-pass names and take the
+    // working names only when complete.
+    const QString listPath = PathOf(NextCandidateListName);
+    const QString snapPath = PathOf(NextSnapshotName);
+    OutputFile list;
+    if (!list.Create(listPath)) cannotCreate(PathOf(CandidateListName));
+
+    InputFile save(saveFile);
+    if (!save.IsOpen()) view.Message(QStringLiteral("Blad1"));
+    const std::uint8_t value = mode == NormalSearch ? ByteFromText(valueText) : 0;
+    OutputFile snap;
+    if (snapshot && !snap.Create(snapPath)) {
+        list.Discard();
+        cannotCreate(PathOf(SnapshotName));
+    }
+
+    const std::int64_t size = save.IsOpen() ? save.Size() : -1;
+    ProgressCounter progress(view, size);
+    std::vector<std::uint8_t> block(kBlock);
+    std::int64_t address = 0;
+    std::int64_t remaining = size;
+    AddressCounter counter(0);
+    while (remaining > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(block.size())));
+        const std::size_t got = save.Read(block.data(), want);
+        if (got == 0) break;   // the file became shorter
+        if (snapshot) {
+            snap.Put(reinterpret_cast<const char*>(block.data()), got);
+            for (std::size_t i = 0; i < got; ++i) counter.PutAndAdvance(list);
+            FoundCount += static_cast<std::int64_t>(got);
+        } else {
+            const std::uint8_t* p = block.data();
+            const std::uint8_t* end = p + got;
+            while ((p = static_cast<const std::uint8_t*>(std::memchr(p, value, std::size_t(end - p)))) != nullptr) {
+                putAddress(list, address + (p - block.data()));
+                ++FoundCount;
+                ++p;
+            }
+        }
+        address += static_cast<std::int64_t>(got);
+        remaining -= static_cast<std::int64_t>(got);
+        CurrentAddress = address - 1;
+        progress.Advance(static_cast<std::int64_t>(got));
+    }
+    save.Close();
+
+    bool ok = list.Close();
+    if (snapshot) ok = snap.Close() && ok;
+    if (!ok) {
+        list.Discard();
+        snap.Discard();
+        FoundCount = 0;
+        cannotCreate(PathOf(CandidateListName));
+    }
+    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName))) {
+        list.Discard();
+        FoundCount = 0;
+        cannotCreate(PathOf(SnapshotName));
+    }
+    if (!ReplaceFile(listPath, PathOf(CandidateListName))) {
+        FoundCount = 0;
+        cannotCreate(PathOf(CandidateListName));
+    }
+}
+
+bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSign sign, const QString& valueText,
+                              PassView& view) {
+    const bool snapshot = mode != NormalSearch;
+    InputFile save(saveFile);
+    if (!save.IsOpen()) view.Message(QStringLiteral("Blad2"));
+    InputFile before;
+    if (snapshot && !before.Open(PathOf(SnapshotName))) view.Message(QStringLiteral("Bald5"));
+    FoundCount = 0;
+    InputFile list(PathOf(CandidateListName));
+    if (!list.IsOpen()) view.Message(QStringLiteral("Blad3"));
+
+    const QString listPath = PathOf(NextCandidateListName);
+    const QString snapPath = PathOf(NextSnapshotName);
+    // Without a complete next list the old one stays as it is.
+    auto giveUp = [&](OutputFile& a, OutputFile& b) {
+        a.Discard();
+        b.Discard();
+        FoundCount = 0;
+        CurrentAddress = -1;
+        view.Message(QStringLiteral("Blad4"));
+        return false;
+    };
+    OutputFile nextList, nextSnap;
+    if (!nextList.Create(listPath)) return giveUp(nextList, nextSnap);
+
+    const std::uint8_t value = mode == ChangeVectorSearch ? 0 : ByteFromText(valueText);
+    const KeepRule rule(mode, sign, value);
+    ProgressCounter progress(view, CandidateCount);
+    if (snapshot && !nextSnap.Create(snapPath)) return giveUp(nextList, nextSnap);
+
+    WordReader words(list);
+    ByteWindow now(save);
+    SequentialReader old(before);
+    for (std::int64_t k = 0; k < CandidateCount; ++k) {
+        std::int64_t address = 0;
+        std::string_view word;
+        const WordReader::Kind kind = words.NextNumber(address, word);
+        if (kind == WordReader::End) {
+            // The list is shorter than the count: nothing more to keep.
+            progress.Advance(CandidateCount - k);
+            break;
+        }
+        // A candidate without a byte now or before is dropped.
+        const int b = snapshot ? old.Next() : 0;
+        if (kind != WordReader::Number) {
+            progress.Tick();
+            continue;
+        }
+        CurrentAddress = address;
+        const int n = now.At(address);
+        if (n >= 0 && b >= 0 && rule.Keeps(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(b))) {
+            if (snapshot) nextSnap.PutByte(static_cast<std::uint8_t>(n));
+            if (word[0] != '0' || word.size() == 1) {
+                char line[24];
+                std::memcpy(line, word.data(), word.size());
+                line[word.size()] = '\r';
+                line[word.size() + 1] = '\n';
+                nextList.Put(line, word.size() + 2);
+            } else {
+                putAddress(nextList, address);
+            }
+            ++FoundCount;
+        }
+        progress.Tick();
+    }
+    save.Close();
+    before.Close();
+    list.Close();
+
+    bool ok = nextList.Close();
+    if (snapshot) ok = nextSnap.Close() && ok;
+    if (!ok) return giveUp(nextList, nextSnap);
+    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName))) {
+        nextList.Discard();
+        FoundCount = 0;
+        cannotCreate(PathOf(SnapshotName));
+    }
+    if (!ReplaceFile(listPath, PathOf(CandidateListName))) {
+        FoundCount = 0;
+        cannotCreate(PathOf(CandidateListName));
+    }
+    return true;
+}
+
+void SnapshotSearch::EndPass() {
+    CurrentAddress = -1;
+    CandidateCount = FoundCount;
+    FoundCount = 0;
+}
+
+void SnapshotSearch::Reset() {
+    CandidateCount = 0;
+    CurrentAddress = -1;
+    FoundCount = 0;
+    QFile::remove(PathOf(SnapshotName));
+    QFile::remove(PathOf(CandidateListName));
+}
+
+QStringList SnapshotSearch::ListedCandidates() const {
+    const QString path = PathOf(CandidateListName);
+    InputFile file(path);
+    if (!file.IsOpen()) throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(nativePath(path)));
+    // Only the first lines are wanted; a list that long is never shown whole.
+    plat::Bytes data;
+    char chunk[4096];
+    int lineEnds = 0;   // CR LF counts twice, so twice the lines wanted is enough
+    while (lineEnds <= 2 * MaxListedCandidates + 2 && data.size() < (1u << 20)) {
+        const std::size_t got = file.Read(chunk, sizeof chunk);
+        if (got == 0) break;
+        for (std::size_t i = 0; i < got; ++i) lineEnds += chunk[i] == '\n' || chunk[i] == '\r';
+        data.append(chunk, got);
+    }
+    QStringList out;
+    for (const plat::Bytes& line : plat::LineList::Split(data)) {
+        if (out.size() == MaxListedCandidates) break;
+        out << plat::fromCp1250(line);
+    }
+    return out;
+}
+
+std::int64_t SnapshotSearch::CandidateAt(int itemIndex) const {
+    InputFile file(PathOf(CandidateListName));
+    WordReader words(file, 1u << 16);
+    std::int64_t value = 0;
+    for (int k = 0; k <= itemIndex; ++k) {
+        std::int64_t v = 0;
+        std::string_view word;
+        const WordReader::Kind kind = words.NextNumber(v, word);
+        if (kind == WordReader::End) break;
+        if (kind == WordReader::Number) value = v;
+    }
+    return value;
+}
+
+} // namespace qvn

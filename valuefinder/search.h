@@ -1,0 +1,113 @@
+#pragma once
+// The snapshot search: START takes the first candidates from the save
+// file, each continue pass narrows them by comparing every candidate's
+// byte now with the search value, with its byte at the previous pass, or
+// both. Candidates and their previous bytes live in working files, read
+// and written in order, so a pass holds a few buffers whatever the size
+// of the save file.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace qvn {
+
+enum SearchMode : int { NormalSearch = 0, ChangeByValueSearch = 1, ChangeVectorSearch = 2 };
+
+// The sign button's caption: "?" until first pressed, then "-", "+", "=".
+enum class ChangeSign { Unknown, Minus, Plus, Equal };
+ChangeSign ChangeSignFromCaption(const QString& caption);
+// "?" and "=" go to "-", "-" to "+", "+" to "=".
+QString NextChangeSignCaption(const QString& caption);
+
+constexpr int ProgressSteps = 18;
+constexpr int MaxListedCandidates = 50;
+
+// Working file names, in the search's folder.
+inline constexpr const char* CandidateListName = "plk_adr.tmp";
+inline constexpr const char* SnapshotName = "sav_tm.sav";
+inline constexpr const char* NextCandidateListName = "plk_adr2.tmp";
+inline constexpr const char* NextSnapshotName = "sav_tm2.sav";
+
+// The window's side of a pass.
+class PassView {
+public:
+    virtual ~PassView() = default;
+    // A working file or the save file could not be opened; the pass goes
+    // on when this returns.
+    virtual void Message(const QString& text) = 0;
+    // The progress bar's position, 0 .. ProgressSteps.
+    virtual void Progress(int position) = 0;
+};
+
+// Whether a candidate stays, from its byte now and its previous byte.
+class KeepRule {
+public:
+    KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value);
+    bool Keeps(std::uint8_t now, std::uint8_t before) const {
+        const unsigned i = (unsigned(now) << 8) | before;
+        return (bits_[i >> 6] >> (i & 63)) & 1u;
+    }
+
+private:
+    std::uint64_t bits_[65536 / 64] = {};
+};
+
+// Counts items and moves the bar one place every n / ProgressSteps items,
+// never past ProgressSteps; with n below ProgressSteps it does not move.
+class ProgressCounter {
+public:
+    ProgressCounter(PassView& view, std::int64_t n);
+    void Tick() {
+        if (++done_ == nextAt_) moved();
+    }
+    void Advance(std::int64_t items) {
+        done_ += items;
+        if (done_ >= nextAt_) moved();
+    }
+    int Position() const { return position_; }
+
+private:
+    void moved();
+    PassView& view_;
+    std::int64_t step_;
+    std::int64_t done_ = 0;
+    std::int64_t nextAt_;
+    int position_ = 0;
+};
+
+class SnapshotSearch {
+public:
+    // An empty folder means the current directory.
+    explicit SnapshotSearch(QString folder = {});
+
+    QString Folder() const { return folder_; }
+    QString PathOf(const char* name) const;
+
+    // The search state, alive for the whole run of the program.
+    std::int64_t CurrentAddress = -1;
+    std::int64_t FoundCount = 0;       // found or kept so far in the running pass
+    std::int64_t CandidateCount = 0;   // left by the last pass
+
+    // START. valueText is read in mode 0 only. Raises EFCreateError when
+    // the new working files cannot be written whole; the old ones then stay.
+    void Start(const QString& saveFile, SearchMode mode, const QString& valueText, PassView& view);
+    // A continue pass. False when the next working files could not be
+    // written ("Blad4" shown): the old ones and the counters then stay.
+    bool Continue(const QString& saveFile, SearchMode mode, ChangeSign sign, const QString& valueText, PassView& view);
+    // After the pass's result is shown: CandidateCount takes FoundCount.
+    void EndPass();
+    // Back to the start state; deletes the snapshot and the candidate list.
+    void Reset();
+
+    // The candidate list as the result list shows it (at most
+    // MaxListedCandidates lines). Raises EFOpenError when it cannot be read.
+    QStringList ListedCandidates() const;
+    // The address of the listed item: the (itemIndex + 1)-th number of the
+    // candidate list, or the last one read before the list ended, or 0.
+    std::int64_t CandidateAt(int itemIndex) const;
+
+private:
+    QString folder_;
+};
+
+} // namespace qvn
