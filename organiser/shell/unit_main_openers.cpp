@@ -2,13 +2,17 @@
 #include "unit_main.h"
 
 #include "unit_shared.h"
+#include "appointments/unit_terminy.h"
+
+#include <QPointer>
+#include <QTreeWidget>
 
 void TForm_Main::KontaktyClick() {
     // The contacts window opens here.
 }
 
 void TForm_Main::TerminyClick() {
-    // The appointments window opens here.
+    OpenToolWindow(Form_Terminy, [](TForm_Terminy&) { UstawFormatDaty(); });
 }
 
 void TForm_Main::BiorytmyClick() {
@@ -28,5 +32,20 @@ void TForm_Main::Pomoc1Click() {
 }
 
 void TForm_Main::PrzypomnienieNaStarcie() {
-    // The appointments window's reminder runs here.
+    // Made invisibly: its creation reads the appointments and anniversaries.
+    QPointer<TForm_Terminy> okno = new TForm_Terminy(nullptr);
+    Form_Terminy = okno;
+    // Whatever happens, the window does not outlive the reminder.
+    struct Sprzatanie {
+        QPointer<TForm_Terminy>& okno;
+        ~Sprzatanie() {
+            if (Form_Terminy && okno) delete okno.data();
+            Form_Terminy = nullptr;
+        }
+    } sprzatanie{okno};
+    if (okno->ListView1->topLevelItemCount() > 0) {
+        plat::MessageBeep(plat::MB_ICONEXCLAMATION);
+        if (TerminyNaStarcie == 1) okno->ShowModal();
+        else RxTrayIcon1->SetIconIndex(2);
+    }
 }
