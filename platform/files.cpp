@@ -13,7 +13,10 @@ void SaveBytesAtomic(const QString& path, const Bytes& data) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    if (f.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) || !f.commit())
+    // A short write reaches the buffer whole; only the flush reports it,
+    // and commit() would still rename the cut file into place.
+    if (f.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) || !f.flush() ||
+        !f.commit())
         throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
