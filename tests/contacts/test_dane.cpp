@@ -1,0 +1,148 @@
+// The contacts data file, identifiers of new contacts and the notes files.
+#include "contacts/dane_kontaktow.h"
+
+#include "exceptions.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+
+using testing_support::TempDir;
+
+namespace {
+
+TEST(DaneKontaktow, LinesAreKeptAsRead) {
+    TempDir dir;
+    const plat::Bytes longLine = plat::Bytes(700, 'L') + "\x81\x98";
+    dir.write("Kestrova.data", "a\r\nb\rc\n\r\n" + longLine + "\r\n\x90x\r\rlast");
+    DaneKontaktow d;
+    d.Wczytaj(dir.file("Kestrova.data"));
+    const std::vector<plat::Bytes> expected = {"a", "b", "c", "", longLine, "\x90x", "", "last"};
+    EXPECT_EQ(d.Strings, expected);
+
+    d.Zapisz(dir.file("Kestrova.data"));
+    EXPECT_EQ(dir.read("Kestrova.data"), "a\r\nb\r\nc\r\n\r\n" + longLine + "\r\n\x90x\r\n\r\nlast\r\n");
+}
+
+TEST(DaneKontaktow, MissingOrEmptyFileIsAnEmptyNotebook) {
+    TempDir dir;
+    DaneKontaktow d;
+    d.Strings = {"stale"};
+    d.Wczytaj(dir.file("Kestrova.data"));
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_FALSE(dir.exists("Kestrova.data"));
+    dir.write("Kestrova.data", "");
+    d.Wczytaj(dir.file("Kestrova.data"));
+    EXPECT_EQ(d.Count(), 0);
+}
+
+TEST(DaneKontaktow, SaveCanLeaveOneLineOut) {
+    TempDir dir;
+    DaneKontaktow d;
+    d.Strings = {"one", "two", "three"};
+    d.Zapisz(dir.file("x"), 1);
+    EXPECT_EQ(dir.read("x"), "one\r\nthree\r\n");
+    EXPECT_EQ(d.Count(), 3);
+}
+
+// A write that fails half way (as on a full disk) leaves the old file whole.
+TEST(DaneKontaktow, FailedWriteKeepsThePreviousFile) {
+    TempDir dir;
+    DaneKontaktow d;
+    d.Strings = {std::string(690, 'a'), std::string(690, 'b')};
+    d.Zapisz(dir.file("Kestrova.data"));
+    const plat::Bytes before = dir.read("Kestrova.data");
+
+    d.Strings.assign(20, std::string(690, 'c'));
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(d.Zapisz(dir.file("Kestrova.data")), plat::EFCreateError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(dir.read("Kestrova.data"), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Kestrova.data"});
+}
+
+TEST(DaneKontaktow, UnreadableFileIsAnError) {
+    TempDir dir;
+    QDir(dir.path()).mkdir("Kestrova.data");   // there, but no file to read
+    DaneKontaktow d;
+    EXPECT_THROW(d.Wczytaj(dir.file("Kestrova.data")), plat::EFOpenError);
+}
+
+std::vector<plat::Bytes> liniaZId(std::initializer_list<const char*> ids) {
+    std::vector<plat::Bytes> out;
+    for (const char* id : ids) out.push_back(plat::Bytes(id) + std::string(685, ' '));
+    return out;
+}
+
+TEST(NowyIdentyfikator, Allocation) {
+    struct Case { std::vector<plat::Bytes> lines; plat::Bytes expected; };
+    const Case cases[] = {
+        {{}, "10000"},
+        {liniaZId({"10000"}), "10001"},
+        {liniaZId({"10005", "10006", "10004"}), "10007"},
+        {liniaZId({"10009", "10001"}), "10002"},          // the last line counts, not the highest
+        {liniaZId({"10002", "10009", "10001"}), "10003"},
+        {liniaZId({"99998"}), "99999"},
+        {liniaZId({"10000", "99999"}), "10001"},          // 100000 .. 100009 all cut to 10000
+        {liniaZId({"99999"}), "10000"},
+        {liniaZId({" 42  "}), "43   "},
+        {{"7"}, "8    "},                                  // a line shorter than the identifier
+    };
+    for (const Case& c : cases) {
+        DaneKontaktow d;
+        d.Strings = c.lines;
+        EXPECT_EQ(d.NowyIdentyfikator(), c.expected) << (c.lines.empty() ? "" : c.lines.back().substr(0, 5));
+    }
+}
+
+TEST(NowyIdentyfikator, LastLineWithoutANumber) {
+    for (const char* last : {"abcde", "", "12a45", "     "}) {
+        DaneKontaktow d;
+        d.Strings = liniaZId({"10000"});
+        d.Strings.push_back(plat::Bytes(last) + "xyz");
+        EXPECT_THROW(d.NowyIdentyfikator(), plat::EConvertError) << last;
+    }
+}
+
+TEST(NowyIdentyfikator, NoFreeIdentifierLeft) {
+    DaneKontaktow d;
+    for (int id = 10000; id <= 99999; ++id) d.Strings.push_back(std::to_string(id));
+    EXPECT_THROW(d.NowyIdentyfikator(), plat::Exception);
+    d.Strings.erase(d.Strings.begin() + 5);   // 10005 is free again
+    EXPECT_EQ(d.NowyIdentyfikator(), "10005");
+}
+
+TEST(Notatki, Lifecycle) {
+    TempDir dir;
+    QDir(dir.path()).mkdir("notes");
+    const QString path = nota::PlikNotatek(dir.folder(), "10001");
+    EXPECT_EQ(path, dir.folder() + "notes/10001.txt");
+    EXPECT_FALSE(nota::CzytajNotatki(path).has_value());
+
+    nota::ZapiszNotatki(path, {"pierwsza\tlinia", "", "\x9c\x81"});
+    EXPECT_EQ(dir.read("notes/10001.txt"), "pierwsza\tlinia\r\n\r\n\x9c\x81\r\n");
+    const auto lines = nota::CzytajNotatki(path);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, (std::vector<plat::Bytes>{"pierwsza\tlinia", "", "\x9c\x81"}));
+
+    nota::ZapiszNotatki(path, {"nowe"});
+    EXPECT_EQ(dir.read("notes/10001.txt"), "nowe\r\n");
+    nota::ZapiszNotatki(path, {});
+    EXPECT_FALSE(dir.exists("notes/10001.txt"));
+    nota::ZapiszNotatki(path, {});   // nothing to delete
+}
+
+TEST(Notatki, IdentifiersThatNameNoFileOfTheirOwn) {
+    for (const char* id : {"", "../ab", "a/b", "..\\x"}) EXPECT_TRUE(nota::PlikNotatek("/p/", QString::fromLatin1(id)).isEmpty()) << id;
+    EXPECT_EQ(nota::PlikNotatek("/p/", ".."), "/p/notes/...txt");
+}
+
+} // namespace
