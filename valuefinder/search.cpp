@@ -120,11 +120,9 @@ ProgressCounter::ProgressCounter(PassView& view, std::int64_t n)
 }
 
 void ProgressCounter::moved() {
+    // One place at a time, also when a block of items passes several.
     const int p = static_cast<int>(std::min<std::int64_t>(ProgressSteps, done_ / step_));
-    if (p != position_) {
-        position_ = p;
-        view_.Progress(position_);
-    }
+    while (position_ < p) view_.Progress(++position_);
     nextAt_ = position_ >= ProgressSteps ? kNever : step_ * (position_ + 1);
 }
 

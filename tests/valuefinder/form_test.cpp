@@ -1,0 +1,2 @@
+#include "qvn.h"
+#include <gtest/gtest.h>

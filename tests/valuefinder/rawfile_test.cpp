@@ -1,0 +1,107 @@
+#include "rawfile.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TempDir;
+
+// What NextNumber yields, as text: numbers as digits, other words as "?".
+std::vector<std::string> numbersOf(const QString& path, std::size_t bufferSize) {
+    qvn::InputFile file(path);
+    qvn::WordReader words(file, bufferSize);
+    std::vector<std::string> out;
+    for (;;) {
+        std::int64_t v = -1;
+        std::string_view word;
+        const auto kind = words.NextNumber(v, word);
+        if (kind == qvn::WordReader::End) break;
+        if (kind == qvn::WordReader::Number) {
+            out.push_back(std::to_string(v));
+        } else {
+            out.push_back("?");
+        }
+    }
+    return out;
+}
+
+TEST(WordReader, NumbersAndOtherWordsComeOutTheSameWhateverTheBufferSize) {
+    TempDir dir;
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i) {
+        switch (i % 7) {
+        case 0: text += std::to_string(i * 7919) + "\r\n"; expected.push_back(std::to_string(i * 7919)); break;
+        case 1: text += "abc\r\n"; expected.push_back("?"); break;
+        case 2: text += "\r\n\r\n  \t" + std::to_string(i) + " "; expected.push_back(std::to_string(i)); break;
+        case 3: text += "-5\n"; expected.push_back("?"); break;
+        case 4: text += "0007\r"; expected.push_back("7"); break;
+        case 5: text += std::string(19, '9') + "\r\n"; expected.push_back("?"); break;   // past 18 digits
+        case 6: text += std::string(100, 'x') + "\r\n"; expected.push_back("?"); break;  // longer than a small buffer
+        }
+    }
+    text += "42";   // no line end after the last word
+    expected.push_back("42");
+    dir.write("list.txt", text);
+    for (std::size_t size : {std::size_t(24), std::size_t(33), std::size_t(64), std::size_t(65), std::size_t(100),
+                             std::size_t(1) << 16}) {
+        EXPECT_EQ(numbersOf(dir.file("list.txt"), size), expected) << "buffer " << size;
+    }
+}
+
+TEST(WordReader, MissingFileHasNoWords) {
+    qvn::InputFile file(QStringLiteral("/nonexistent/list.txt"));
+    qvn::WordReader words(file);
+    std::int64_t v = 0;
+    std::string_view w;
+    EXPECT_EQ(words.NextNumber(v, w), qvn::WordReader::End);
+    EXPECT_FALSE(words.NextWord(w));
+}
+
+TEST(WordReader, AWordLongerThanTheBufferComesBackCutAndTheNextWordIsWhole) {
+    TempDir dir;
+    dir.write("t.txt", std::string(300, 'a') + " 12 b");
+    qvn::InputFile file(dir.file("t.txt"));
+    qvn::WordReader words(file, 40);
+    std::string_view w;
+    bool cut = false;
+    ASSERT_TRUE(words.NextWord(w, &cut));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(w.size(), 40u);
+    ASSERT_TRUE(words.NextWord(w, &cut));
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(w, "12");
+    ASSERT_TRUE(words.NextWord(w, &cut));
+    EXPECT_EQ(w, "b");
+    EXPECT_FALSE(words.NextWord(w, &cut));
+}
+
+TEST(ByteWindow, ServesEveryOffsetAndNoneOutsideTheFile) {
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < 10000; ++i) data += char(i * 31 % 251);
+    dir.write("s.bin", data);
+    qvn::InputFile file(dir.file("s.bin"));
+    qvn::ByteWindow window(file, 4096 + 100);
+    // Forward, backward and jumping reads.
+    for (std::int64_t a : {0, 1, 4095, 4096, 9999, 5000, 3, 8191, 8192, 9000, 0}) {
+        EXPECT_EQ(window.At(a), static_cast<unsigned char>(data[size_t(a)])) << a;
+    }
+    EXPECT_EQ(window.At(10000), -1);
+    EXPECT_EQ(window.At(123456789), -1);
+    EXPECT_EQ(window.At(-1), -1);
+    EXPECT_EQ(window.At(17), static_cast<unsigned char>(data[17]));
+}
+
+TEST(InputFile, AFolderIsNotASaveFile) {
+    TempDir dir;
+    qvn::InputFile file(dir.path());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Size(), -1);
+}
+
+} // namespace
