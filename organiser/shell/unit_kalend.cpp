@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTableView>
 
 TForm_Kalendarz* Form_Kalendarz = nullptr;
 
@@ -36,6 +38,15 @@ TCalendar::TCalendar(QWidget* parent) : QCalendarWidget(parent) {
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     setSelectionMode(QCalendarWidget::SingleSelection);
+    // Seven rows in a small grid; the other months' days stay blank.
+    QPalette p = palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Base));
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Base));
+    setPalette(p);
+    if (auto* view = findChild<QTableView*>()) {
+        view->verticalHeader()->setMinimumSectionSize(11);
+        view->horizontalHeader()->setMinimumSectionSize(11);
+    }
     apply(toQDate(plat::Date()));
     connect(this, &QCalendarWidget::selectionChanged, this, plat::Handler([this] { userSelected(); }));
     // The page follows the held date only; wheel and page keys cannot leave it.

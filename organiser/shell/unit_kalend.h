@@ -62,6 +62,8 @@ public:
 
     std::function<void()> OnChange;
 
+    // The edit that takes the typing.
+    using QAbstractSpinBox::lineEdit;
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
 
