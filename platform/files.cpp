@@ -11,7 +11,8 @@ namespace plat {
 
 void SaveBytesAtomic(const QString& path, const Bytes& data) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a disk filling up) is seen as one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     // A short write reaches the buffer whole; only the flush reports it,
     // and commit() would still rename the cut file into place.

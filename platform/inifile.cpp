@@ -151,7 +151,9 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     std::vector<Bytes> next = lines_;
     const Bytes line = k + "=" + toCp1250(value);
     if (f.key >= 0) {
-        next[f.key] = line;
+        // The key keeps its line and its spelling; only the value changes.
+        const Bytes& old = next[f.key];
+        next[f.key] = old.substr(0, old.find('=')) + "=" + toCp1250(value);
     } else if (f.section >= 0) {
         const int after = f.lastKey >= 0 ? f.lastKey : f.section;
         next.insert(next.begin() + after + 1, line);

@@ -126,9 +126,9 @@ bool fileIsReadOnly(const QString& path) {
     // Mode bits, not access(): the store honours a read-only file also for root.
     const QFileInfo fi(path);
     if (fi.exists())
-        return !(fi.permissions() & (QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
+        return !(fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     const QFileInfo dir(fi.absolutePath());
-    return dir.exists() && !(dir.permissions() & (QFile::WriteOwner | QFile::WriteUser));
+    return dir.exists() && !(dir.permissions() & QFile::WriteOwner);
 }
 
 const Bytes kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -296,7 +296,8 @@ Bytes RegistryHive::Serialize(const Bytes& rootName) const {
         for (const RegValue& v : key.values) {
             out += v.name.empty() ? Bytes("@") : quote(v.name);
             out += '=';
-            if (v.type == REG_SZ) {
+            // A text with a line break would split its line: it goes as hex(1).
+            if (v.type == REG_SZ && v.data.find_first_of("\r\n") == Bytes::npos) {
                 out += quote(v.data);
             } else if (v.type == REG_DWORD && v.data.size() == 4) {
                 std::uint32_t x;
@@ -306,7 +307,7 @@ Bytes RegistryHive::Serialize(const Bytes& rootName) const {
                 out += "hex:" + hexList(v.data);
             } else {
                 Bytes d = v.data;
-                if (v.type == REG_EXPAND_SZ) d.push_back('\0');
+                if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) d.push_back('\0');
                 out += QStringLiteral("hex(%1):").arg(v.type, 0, 16).toStdString() + hexList(d);
             }
             out += "\r\n";

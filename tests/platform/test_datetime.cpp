@@ -1,0 +1,48 @@
+#include "datetime.h"
+#include "exceptions.h"
+#include "fakeseam.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+TEST(Dates, KnownDayNumbersAndRoundTrip) {
+    struct Case { int y, m, d; double value; int weekday; } cases[] = {
+        {1899, 12, 30, 0, 7}, {1900, 1, 1, 2, 2}, {2000, 1, 1, 36526, 7},
+        {1974, 12, 15, 27378, 1}, {2024, 5, 10, 45422, 6}, {2024, 2, 29, 45351, 5}, {1000, 6, 15, -328551, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.value) << c.y << "-" << c.m << "-" << c.d;
+        if (c.weekday) {
+            EXPECT_EQ(DayOfWeek(c.value), c.weekday);
+        }
+    }
+    for (double v = -693593; v <= 2958465; v += 997) {
+        int y, m, d;
+        DecodeDate(v + 0.75, y, m, d);
+        EXPECT_EQ(EncodeDate(y, m, d), v);
+    }
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+}
+
+TEST(Dates, TextsFollowTheProcessFormat) {
+    formatSettings().DateSeparator = QLatin1Char('.');
+    formatSettings().ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+    EXPECT_EQ(DateToStr(EncodeDate(1974, 12, 5)), QStringLiteral("05.12.1974"));
+    EXPECT_EQ(StrToDate(QStringLiteral("15.12.1974")), 27378);
+    EXPECT_EQ(StrToDate(QStringLiteral("5.1.2000")), EncodeDate(2000, 1, 5));
+    testing_support::fake().now = EncodeDate(2024, 5, 10);
+    EXPECT_EQ(StrToDate(QStringLiteral("15.12.74")), EncodeDate(2074, 12, 15));
+    for (const char* bad : {"31.02.2000", "15-12-1974", "15.12.", "", "aa.bb.cccc", "15.12.1974x", "1.1.12345"})
+        EXPECT_THROW(StrToDate(QString::fromLatin1(bad)), EConvertError) << bad;
+    formatSettings().ShortDateFormat = QStringLiteral("M/d/yyyy");
+    formatSettings().DateSeparator = QLatin1Char('/');
+    EXPECT_EQ(StrToDate(QStringLiteral("12/15/1974")), 27378);
+    EXPECT_EQ(FormatDate(QStringLiteral("dd.MM.yyyy"), 27378), QStringLiteral("15.12.1974"));
+}
+
+TEST(Dates, TodayComesFromTheClock) {
+    testing_support::fake().now = 45422.75;
+    EXPECT_EQ(Date(), 45422);
+    EXPECT_EQ(Now(), 45422.75);
+}

@@ -1,0 +1,212 @@
+#include "exceptions.h"
+#include "registry.h"
+#include "tempdir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace plat;
+using testing_support::TempDir;
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        qunsetenv("REGISTRY_STORE_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    TRegistry open(HKEY root, const QString& key) {
+        TRegistry r;
+        r.RootKey = root;
+        EXPECT_TRUE(r.OpenKey(key, true));
+        return r;
+    }
+    TempDir store, config;
+};
+
+TEST_F(Registry, EveryValueTypeSurvivesTheFile) {
+    {
+        TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Test\\Deep"));
+        r.WriteString(QStringLiteral("text"), QStringLiteral("C:\\path \"quoted\" zażółć"));
+        r.WriteExpandString(QStringLiteral("expand"), QStringLiteral("%SystemRoot%\\x"));
+        r.WriteInteger(QStringLiteral("number"), -2);
+        const unsigned char bin[] = {0x00, 0xAA, 0xBB, 0xCC};
+        r.WriteBinaryData(QStringLiteral("binary"), bin, 4);
+        r.WriteString(QString(), QStringLiteral("default"));
+    }
+    const QString file = RegistryStore::FileFor(HKEY_CURRENT_USER);
+    const auto text = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    EXPECT_EQ(text.rfind("REGEDIT4\r\n", 0), 0u);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Test\\Deep]"), std::string::npos);
+    EXPECT_NE(text.find("\"number\"=dword:fffffffe"), std::string::npos);
+    EXPECT_NE(text.find("\"binary\"=hex:00,aa,bb,cc"), std::string::npos);
+
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\SOFTWARE\\test\\deep"), false)) << "keys are found without regard to case";
+    EXPECT_EQ(r.ReadString(QStringLiteral("TEXT")), QStringLiteral("C:\\path \"quoted\" zażółć"));
+    EXPECT_EQ(r.GetDataType(QStringLiteral("expand")), rdExpandString);
+    EXPECT_EQ(r.ReadString(QStringLiteral("expand")), QStringLiteral("%SystemRoot%\\x"));
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("number")), -2);
+    unsigned char buf[4] = {};
+    EXPECT_EQ(r.ReadBinaryData(QStringLiteral("binary"), buf, 4), 4);
+    EXPECT_EQ(buf[1], 0xAA);
+    EXPECT_EQ(r.ReadString(QString()), QStringLiteral("default"));
+    EXPECT_TRUE(r.KeyExists(QStringLiteral("\\Software\\Test")));
+    EXPECT_EQ(r.GetKeyNames(), QStringList());
+}
+
+TEST_F(Registry, WrongTypesAndMissingValues) {
+    TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\K"));
+    r.WriteInteger(QStringLiteral("n"), 4);
+    r.WriteString(QStringLiteral("s"), QStringLiteral("x"));
+    const unsigned char big[6] = {};
+    r.WriteBinaryData(QStringLiteral("b"), big, 6);
+    auto raises = [](const std::function<void()>& f, const QString& text) {
+        try {
+            f();
+            return QStringLiteral("no error");
+        } catch (const ERegistryException& e) {
+            return e.Message == text ? QString() : e.Message;
+        }
+    };
+    unsigned char buf[4];
+    EXPECT_EQ(raises([&] { r.ReadString(QStringLiteral("n")); }, QStringLiteral("Invalid data type for 'n'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("s")); }, QStringLiteral("Invalid data type for 's'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); }, QStringLiteral("Failed to get data for 'none'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("b"), buf, 4); }, QStringLiteral("Invalid data type for 'b'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("n"), buf, 4); }, QStringLiteral("Invalid data type for 'n'")), QString());
+    EXPECT_EQ(r.ReadString(QStringLiteral("none")), QString());
+    EXPECT_EQ(r.ReadBinaryData(QStringLiteral("none"), buf, 4), 0);
+    EXPECT_EQ(r.GetDataSize(QStringLiteral("s")), 2);
+    EXPECT_EQ(r.GetDataSize(QStringLiteral("none")), -1);
+    EXPECT_TRUE(r.DeleteValue(QStringLiteral("S")));
+    EXPECT_FALSE(r.ValueExists(QStringLiteral("s")));
+    EXPECT_FALSE(r.DeleteValue(QStringLiteral("s")));
+}
+
+TEST_F(Registry, ClassesRootLivesInLocalMachineAndKeysDeleteWithSubkeys) {
+    TRegistry r = open(HKEY_CLASSES_ROOT, QStringLiteral("\\.bmp\\ShellNew"));
+    r.WriteString(QStringLiteral("x"), QStringLiteral("1"));
+    TRegistry m;
+    m.RootKey = HKEY_LOCAL_MACHINE;
+    EXPECT_TRUE(m.KeyExists(QStringLiteral("\\SOFTWARE\\Classes\\.bmp\\ShellNew")));
+    EXPECT_FALSE(QFile::exists(RegistryStore::FileFor(HKEY_CURRENT_USER)));
+    TRegistry c;
+    c.RootKey = HKEY_CLASSES_ROOT;
+    EXPECT_TRUE(c.DeleteKey(QStringLiteral("\\.bmp")));
+    EXPECT_FALSE(m.KeyExists(QStringLiteral("\\SOFTWARE\\Classes\\.bmp\\ShellNew")));
+    EXPECT_TRUE(m.KeyExists(QStringLiteral("\\SOFTWARE\\Classes")));
+}
+
+TEST_F(Registry, AReadOnlyRootRefusesCreationAndWrites) {
+    { TRegistry r = open(HKEY_LOCAL_MACHINE, QStringLiteral("\\Software\\K")); r.WriteInteger(QStringLiteral("v"), 1); }
+    const QString file = RegistryStore::FileFor(HKEY_LOCAL_MACHINE);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser);
+    const auto before = store.read(QStringLiteral("HKEY_LOCAL_MACHINE.reg"));
+    TRegistry r;
+    r.RootKey = HKEY_LOCAL_MACHINE;
+    EXPECT_FALSE(r.OpenKey(QStringLiteral("\\Software\\K"), true));
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\K"), false));
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("v")), 1);
+    EXPECT_THROW(r.WriteInteger(QStringLiteral("v"), 2), ERegistryException);
+    EXPECT_FALSE(r.DeleteValue(QStringLiteral("v")));
+    EXPECT_EQ(store.read(QStringLiteral("HKEY_LOCAL_MACHINE.reg")), before);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(Registry, AMalformedFileNamesFileAndLineAndIsNeverOverwritten) {
+    struct Case { const char* text; const char* line; } cases[] = {
+        {"not a registry file\r\n", "line 1"},
+        {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:zz\r\n", "line 4"},
+        {"REGEDIT4\r\n\"v\"=\"x\"\r\n", "line 2"},
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n", "line 2"},
+        {"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"unterminated\r\n", "line 3"},
+    };
+    for (const Case& c : cases) {
+        store.write(QStringLiteral("HKEY_CURRENT_USER.reg"), c.text);
+        TRegistry r;
+        r.RootKey = HKEY_CURRENT_USER;
+        try {
+            r.OpenKey(QStringLiteral("\\A"), true);
+            r.WriteString(QStringLiteral("w"), QStringLiteral("x"));
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const ERegistryException& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")) && e.Message.contains(QString::fromLatin1(c.line)))
+                << e.Message.toStdString();
+        }
+        EXPECT_EQ(store.read(QStringLiteral("HKEY_CURRENT_USER.reg")), c.text);
+    }
+}
+
+TEST_F(Registry, HandEditedFilesAreRead) {
+    store.write(QStringLiteral("HKEY_CURRENT_USER.reg"),
+                "REGEDIT4\n; comment\n\n[HKEY_CURRENT_USER\\A\\B]\n@=\"def\"\n\"long\"=hex:01,02,\\\n  03,04\n"
+                "\"e\"=hex(2):25,00\n\"m\"=hex(7):61,00,00\n");
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\a\\b"), false));
+    EXPECT_EQ(r.ReadString(QString()), QStringLiteral("def"));
+    EXPECT_EQ(r.ReadRaw(QStringLiteral("long")), Bytes("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(r.ReadString(QStringLiteral("e")), QStringLiteral("%"));
+    EXPECT_EQ(r.GetDataType(QStringLiteral("m")), rdUnknown);
+    r.WriteInteger(QStringLiteral("n"), 1);   // rewriting keeps what it does not know
+    EXPECT_EQ(r.ReadRaw(QStringLiteral("m")), Bytes("a\0\0", 3));
+    EXPECT_TRUE(r.KeyExists(QStringLiteral("\\A")));
+}
+
+TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing) {
+    const int perWriter = 40;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int w = 0; w < 4; ++w) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("write"), QStringLiteral("w%1_").arg(w), QString::number(perWriter)});
+        writers.push_back(std::move(p));
+    }
+    for (auto& p : writers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Peers"), false));
+    EXPECT_EQ(r.GetValueNames().size(), 4 * perWriter);
+    for (int w = 0; w < 4; ++w)
+        for (int i = 0; i < perWriter; ++i) EXPECT_EQ(r.ReadInteger(QStringLiteral("w%1_%2").arg(w).arg(i)), i);
+}
+
+TEST_F(Registry, TheRunValueIsMirroredToAnAutostartEntry) {
+    const QString entry = RegistryStore::AutostartEntryPath();
+    TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+    r.WriteString(QStringLiteral("Other"), QStringLiteral("/bin/other"));
+    EXPECT_FALSE(QFile::exists(entry));
+    r.WriteString(QStringLiteral("Kestrova"), QStringLiteral("/opt/my apps/Kestrova"));
+    ASSERT_TRUE(QFile::exists(entry));
+    QFile f(entry);
+    f.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/my apps/Kestrova\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    r.DeleteValue(QStringLiteral("Kestrova"));
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST(DesktopExec, QuotingFollowsTheDesktopEntryRules) {
+    struct Case { QString path, exec; } cases[] = {
+        {QStringLiteral("/usr/bin/Kestrova"), QStringLiteral("/usr/bin/Kestrova")},
+        {QStringLiteral("/a b/K"), QStringLiteral("\"/a b/K\"")},
+        {QStringLiteral("/a\"b/K"), QStringLiteral("\"/a\\\\\"b/K\"")},
+        {QStringLiteral("/a$b/K"), QStringLiteral("\"/a\\\\$b/K\"")},
+        {QStringLiteral("/a\\b/K"), QStringLiteral("\"/a\\\\\\\\b/K\"")},
+        {QStringLiteral("/100%/K"), QStringLiteral("/100%%/K")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RegistryStore::DesktopExecQuote(c.path), c.exec) << c.path.toStdString();
+}
+
+} // namespace
