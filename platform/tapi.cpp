@@ -115,6 +115,7 @@ public:
     std::vector<HCALL> queued;   // a dial that waits for the hang-up to end
     bool abortStep = false;
     bool dtrStep = false;
+    bool closing = false;
 
     bool hangingUp() const { return phase == Phase::HangAbort || phase == Phase::HangDtr || phase == Phase::HangAth; }
 };
@@ -297,8 +298,11 @@ public:
 
     void releaseFd(Device* d) {
         if (d->fd < 0) return;
-        delete d->reader;
-        delete d->writer;
+        // This may run inside the notifiers' own signals.
+        for (QSocketNotifier* n : {d->reader, d->writer}) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
         d->reader = d->writer = nullptr;
         ::ioctl(d->fd, TIOCNXCL);
         ::close(d->fd);
@@ -308,6 +312,8 @@ public:
     }
 
     void closeDevice(Device* d, bool later) {
+        if (d->closing) return;
+        d->closing = true;
         if (d->fd >= 0) drain(d->fd, d->out, 200);
         releaseFd(d);
         d->phaseTimer.stop();
