@@ -8,7 +8,7 @@
 namespace terminy {
 namespace {
 
-// A stored year converts only when it is a plain decimal integer.
+// A number converts only when it is a plain decimal integer.
 std::optional<long long> liczba(const Bytes& s) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
@@ -19,6 +19,13 @@ std::optional<long long> liczba(const Bytes& s) {
         v = v * 10 + (s[k] - '0');
     }
     return s[0] == '-' ? -v : v;
+}
+
+// The stored year: all four characters, a line cut short has none.
+std::optional<long long> rokZapisany(const Bytes& linia, int kolumna) {
+    const Bytes rok = Wycinek(linia, kolumna, 4);
+    if (rok.size() != 4) return std::nullopt;
+    return liczba(rok);
 }
 
 } // namespace
@@ -52,11 +59,11 @@ Rocznice SzukajRocznic(const std::vector<Bytes>& linie, int zakres, plat::TDateT
         Bytes tekst;
         if (wOknie(KolImieniny, tekst)) dodaj(tekst, "Imieniny");
         if (wOknie(KolUrodziny, tekst)) {
-            if (auto urodzony = liczba(Wycinek(linia, KolRokUrodzin, 4)))
+            if (auto urodzony = rokZapisany(linia, KolRokUrodzin))
                 dodaj(tekst, std::to_string(rokLiczba - *urodzony) + " urodziny");
         }
         if (wOknie(KolSlub, tekst)) {
-            if (auto slub = liczba(Wycinek(linia, KolRokSlubu, 4)))
+            if (auto slub = rokZapisany(linia, KolRokSlubu))
                 dodaj(tekst, std::to_string(rokLiczba - *slub) + plat::toCp1250(QStringLiteral(" rocznica ślubu")));
         }
     }
