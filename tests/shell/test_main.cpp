@@ -1,0 +1,209 @@
+#include "application.h"
+#include "exceptions.h"
+#include "fakeseam.h"
+#include "registry.h"
+#include "tempdir.h"
+#include "shell/unit_main.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using testing_support::fake;
+using testing_support::TempDir;
+
+namespace {
+
+// The organiser with its program folder and registry in temporary folders.
+class Organiser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", store.path().toLocal8Bit());
+        fake().programFolder = folder.folder();
+        fake().programFile = folder.file(QStringLiteral("Kestrova"));
+    }
+    void TearDown() override {
+        delete main;
+        qunsetenv("REGISTRY_STORE_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    TForm_Main* start() {
+        main = new TForm_Main;
+        return main;
+    }
+    std::string writtenSettings() {
+        main->INIZapisz(TForm_Main::PlikUstawien());
+        return folder.read(QStringLiteral("Kestrova.ini"));
+    }
+    TempDir folder, store;
+    TForm_Main* main = nullptr;
+};
+
+const char* kFullFile =
+    "[Biorytmy]\r\nUrodziny=15.12.1974\r\n"
+    "[Kontakty]\r\nOstatnia_Pozycja=1\r\nDrukuj_Osobiste=1\r\nDrukuj_Sluzbowe=0\r\nDrukuj_Komorke=1\r\nDrukuj_Email=1\r\n"
+    "Drukuj_10_kopii=0\r\n"
+    "[Szybkie wybieranie]\r\n01_Nazwa_=\r\n01Telefon=\r\n02_Nazwa_=\r\n02Telefon=\r\n03_Nazwa_=\r\n03Telefon=\r\n"
+    "04_Nazwa_=\r\n04Telefon=\r\n05_Nazwa_=\r\n05Telefon=\r\n06_Nazwa_=\r\n06Telefon=\r\n07_Nazwa_=\r\n07Telefon=\r\n"
+    "08_Nazwa_=\r\n08Telefon=\r\n"
+    "[Kalkulacje]\r\nKALK=0\r\nVAT1=22\r\nVAT2=7\r\n"
+    "[Terminy]\r\nZAKRES=3\r\nAUTOTERMINY=1\r\n";
+
+TEST_F(Organiser, WithoutSettingsTheDefaultsAndAFullFileAtTheEnd) {
+    start();
+    EXPECT_EQ(main->DataUrodzin, QStringLiteral("15.12.1974"));
+    EXPECT_EQ(main->OstatniaPozycja, 0);
+    EXPECT_TRUE(main->DrukujOsobiste);
+    EXPECT_FALSE(main->DrukujSluzbowe);
+    EXPECT_TRUE(main->DrukujKomorke);
+    EXPECT_TRUE(main->DrukujEmail);
+    EXPECT_FALSE(main->Drukuj10Kopii);
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(main->SzybkieNazwy[k].isEmpty() && main->SzybkieTelefony[k].isEmpty());
+    EXPECT_EQ(main->KategoriaKalk, 0);
+    EXPECT_EQ(main->StawkaVAT1, 22);
+    EXPECT_EQ(main->StawkaVAT2, 7);
+    EXPECT_EQ(main->ZakresTerminow, 3);
+    EXPECT_EQ(main->TerminyNaStarcie, 1);
+    EXPECT_TRUE(main->AdresStrony.endsWith(QStringLiteral("/kestrova/")));
+    EXPECT_FALSE(folder.exists(QStringLiteral("Kestrova.ini"))) << "nothing is written at start";
+    EXPECT_EQ(writtenSettings(), kFullFile);
+}
+
+TEST_F(Organiser, StoredValuesAreReadAndWrittenBackAsTheRulesSay) {
+    folder.write(QStringLiteral("Kestrova.ini"),
+                 "junk line\n[kontakty]\nostatnia_pozycja=5\nDrukuj_Sluzbowe=2\nDrukuj_Email=abc\n"
+                 "[Kalkulacje]\nVAT1=abc\nVAT2=0x10\n"
+                 "[Szybkie wybieranie]\n02_Nazwa_=  Jan Kowalski  \n02Telefon= 012 345 \n"
+                 "[Biorytmy]\nUrodziny=\n[Terminy]\nZAKRES=-1\nAUTOTERMINY=2\n");
+    start();
+    EXPECT_EQ(main->OstatniaPozycja, 4);
+    EXPECT_TRUE(main->DrukujSluzbowe);
+    EXPECT_TRUE(main->DrukujEmail) << "a value that is not a number takes the default";
+    EXPECT_EQ(main->StawkaVAT1, 22);
+    EXPECT_EQ(main->StawkaVAT2, 16);
+    EXPECT_EQ(main->SzybkieNazwy[2], QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(main->SzybkieTelefony[2], QStringLiteral("012 345"));
+    EXPECT_EQ(main->DataUrodzin, QString()) << "the default is only for a missing key";
+    EXPECT_EQ(main->ZakresTerminow, -1);
+    EXPECT_EQ(main->TerminyNaStarcie, 2);
+    main->OstatniaPozycja = 4;
+    const std::string out = writtenSettings();
+    EXPECT_EQ(out.rfind("junk line\r\n[kontakty]\r\nostatnia_pozycja=5\r\nDrukuj_Sluzbowe=1\r\nDrukuj_Email=1\r\n", 0), 0u) << out;
+    for (const char* line : {"\r\nVAT1=22\r\n", "\r\nVAT2=16\r\n", "\r\n02_Nazwa_=Jan Kowalski\r\n", "\r\nUrodziny=\r\n",
+                             "\r\nZAKRES=-1\r\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+TEST_F(Organiser, APositionThatIsNotANumberOpensOnTheFirstContact) {
+    folder.write(QStringLiteral("Kestrova.ini"), "[Kontakty]\nOstatnia_Pozycja=x1\n");
+    start();
+    EXPECT_EQ(main->OstatniaPozycja, 0);
+    EXPECT_TRUE(fake().boxes.empty());
+}
+
+TEST_F(Organiser, AnUnwritableSettingsFileRaisesTheWriteErrorAndKeepsTheOld) {
+    start();
+    TempDir other;
+    other.write(QStringLiteral("Kestrova.ini"), "[Terminy]\r\nZAKRES=9\r\n");
+    other.write(QStringLiteral("blocker"), "");
+    EXPECT_THROW(main->INIZapisz(other.file(QStringLiteral("blocker/Kestrova.ini"))), plat::EFCreateError);
+    main->ZakresTerminow = 5;
+    main->INIZapisz(other.file(QStringLiteral("Kestrova.ini")));
+    EXPECT_NE(other.read(QStringLiteral("Kestrova.ini")).find("ZAKRES=5"), std::string::npos);
+}
+
+TEST_F(Organiser, StartUpShowsTheIdleIconTheMenuAndCleansAForeignAutostart) {
+    {
+        plat::TRegistry r;
+        r.RootKey = plat::HKEY_CURRENT_USER;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), true));
+        r.WriteString(QStringLiteral("Kestrova"), QStringLiteral("C:\\Old\\Kestrova.exe"));
+    }
+    start();
+    EXPECT_EQ(Form_Main, main);
+    EXPECT_EQ(main->RxTrayIcon1->IconIndex(), 0);
+    EXPECT_EQ(main->RxTrayIcon1->PopupMenu(), main->PopupMenu1);
+    EXPECT_EQ(main->RxTrayIcon1->Hint(), QStringLiteral("Kestrova"));
+    EXPECT_TRUE(fake().beeps.empty()) << "no appointments, no beep";
+    EXPECT_FALSE(main->isVisible());
+    QStringList captions;
+    for (QAction* a : main->PopupMenu1->actions())
+        if (a->isVisible()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Pomoc internetowa"), QStringLiteral("-"), QStringLiteral("Kestrova - Informacje"),
+                                     QStringLiteral("Kestrova - Biorytmy"), QStringLiteral("Kestrova - Kalkulacje"),
+                                     QStringLiteral("Kestrova - Terminy"), QStringLiteral("Kestrova - Kontakty"), QStringLiteral("-"),
+                                     QStringLiteral("Zakończ")}));
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(main->findChild<QAction*>(QStringLiteral("MI%1").arg(k)), main->MI[k]);
+    plat::TRegistry r;
+    r.RootKey = plat::HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), false));
+    EXPECT_FALSE(r.ValueExists(QStringLiteral("Kestrova")));
+}
+
+TEST_F(Organiser, ZakonczEndsTheLoop) {
+    start();
+    main->Zakoncz1->trigger();
+    EXPECT_TRUE(plat::Application::Terminated());
+}
+
+// A stand-in tool window that keeps the protocol through one of the globals.
+template <class Global>
+class ProbeWindow : public QWidget {
+public:
+    explicit ProbeWindow(Global*& global) : global_(global) {}
+
+protected:
+    void showEvent(QShowEvent*) override { ToolWindowShown(); }
+    void closeEvent(QCloseEvent* e) override {
+        setAttribute(Qt::WA_DeleteOnClose);
+        ToolWindowClosed(global_);
+        e->accept();
+    }
+
+private:
+    Global*& global_;
+};
+
+TEST_F(Organiser, ToolWindowsSetTheIconAndTheLastOneClosedPutsTheIdleOneBack) {
+    start();
+    auto* kalk = new ProbeWindow<TForm_Kalk>(Form_Kalk);
+    Form_Kalk = reinterpret_cast<TForm_Kalk*>(kalk);
+    kalk->show();
+    auto* bio = new ProbeWindow<TForm_Biorytmy>(Form_Biorytmy);
+    Form_Biorytmy = reinterpret_cast<TForm_Biorytmy*>(bio);
+    bio->show();
+    EXPECT_EQ(main->RxTrayIcon1->IconIndex(), 1);
+    kalk->close();
+    EXPECT_EQ(Form_Kalk, nullptr);
+    EXPECT_EQ(main->RxTrayIcon1->IconIndex(), 1);
+    main->RxTrayIcon1->SetIconIndex(2);
+    bio->close();
+    EXPECT_EQ(Form_Biorytmy, nullptr);
+    EXPECT_EQ(main->RxTrayIcon1->IconIndex(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Window : QWidget {
+    explicit Window(QWidget*) { ++made; }
+    static inline int made = 0;
+};
+
+TEST_F(Organiser, OpeningAnOpenWindowBeepsAndMakesNoSecond) {
+    start();
+    Window* global = nullptr;
+    int prepared = 0;
+    OpenToolWindow(global, [&](Window&) { ++prepared; });
+    Window* first = global;
+    OpenToolWindow(global, [&](Window&) { ++prepared; });
+    EXPECT_EQ(global, first);
+    EXPECT_EQ(Window::made, 1);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(fake().beeps, std::vector<unsigned>{0x30});
+    EXPECT_TRUE(first->isVisible());
+    delete first;
+}
+
+} // namespace
