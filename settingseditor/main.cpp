@@ -1,13 +1,20 @@
+// vardel2: the settings editor. One window over the user's registry store.
 #include "application.h"
+#include "unit1.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    plat::InitQtApplication(app);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("vardel2"));
-    w.show();
-    return app.exec();
+    try {
+        QApplication app(argc, argv);
+        plat::InitQtApplication(app);
+        QApplication::setApplicationName(QStringLiteral("vardel2"));
+        plat::Application::SetTitle(QStringLiteral("Vardelmonter Windows 98"));
+        TForm1 form;
+        form.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        plat::Application::ShowException(e);
+    }
+    return 0;
 }
