@@ -5,11 +5,11 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    plat::InitQtApplication(app);
+    QApplication::setApplicationName(QStringLiteral("vardel2"));
+    plat::Application::SetTitle(QStringLiteral("Vardelmonter Windows 98"));
     try {
-        QApplication app(argc, argv);
-        plat::InitQtApplication(app);
-        QApplication::setApplicationName(QStringLiteral("vardel2"));
-        plat::Application::SetTitle(QStringLiteral("Vardelmonter Windows 98"));
         TForm1 form;
         form.show();
         app.exec();

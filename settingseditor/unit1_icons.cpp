@@ -12,9 +12,7 @@ void TForm1::ReadIcons(QObject*, int item) {
 
 void TForm1::LoadItemIcon(int, const QString&, IconTarget, const QString&, const QString&) {}
 
-void TForm1::SaveItemIcon(int item, const QString&, IconTarget, const QString&, const QString&) {
-    if (item < 0 || item >= SystemIconCount || !IconChanged[static_cast<size_t>(item)]) return;
-}
+void TForm1::SaveItemIcon(int, const QString&, IconTarget, const QString&, const QString&) {}
 
 void TForm1::SetItemIcon(const QString&, const QIcon&) {}
 

@@ -132,6 +132,7 @@ TEST_F(Window, EditTypedAndDeletedCountsTwo) {
     EXPECT_EQ(form->NetworkEdit->text(), QString());
     EXPECT_EQ(form->ChangeCount, 2);
     EXPECT_TRUE(Blue(form->NetworkPanel));
+    EXPECT_TRUE(Blue(form->NetworkPanel->findChild<QLabel*>()));
     EXPECT_EQ(form->NetworkEdit->palette().color(QPalette::Active, QPalette::Text), ChangedColour);
     EXPECT_TRUE(form->ZastosujButton->isEnabled());
     EXPECT_FALSE(Blue(form->MyComputerPanel));
@@ -144,6 +145,12 @@ TEST_F(Window, EditTypedAndDeletedCountsTwo) {
     EXPECT_EQ(fake().boxes[0].flags, 0x23u);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ChangeCount, 2);
+
+    form->OdczytajButton->click();
+    EXPECT_FALSE(Blue(form->NetworkPanel));
+    EXPECT_FALSE(Blue(form->NetworkPanel->findChild<QLabel*>()));
+    EXPECT_EQ(TForm1::Tag(form->NetworkEdit), 0);
+    EXPECT_EQ(form->ChangeCount, 0);
 }
 
 TEST_F(Window, ProgramTextNeverMarks) {
