@@ -1,0 +1,245 @@
+// The connected call's serial port and the receive watch.
+#include "tapiline.h"
+
+#include "checklineresult.h"
+#include "cp1250.h"
+#include "exceptions.h"
+#include "formdialing.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr DWORD kVarStringSize = 1026;
+
+// Watches that have not yet been deleted; touched on the UI thread only.
+std::set<TNewData*>& liveWatches() {
+    static std::set<TNewData*> s;
+    return s;
+}
+
+DWORD waitMs(DWORD seconds) {
+    const unsigned long long ms = static_cast<unsigned long long>(seconds) * 1000u;
+    return ms >= INFINITE ? INFINITE - 1 : DWORD(ms);
+}
+
+} // namespace
+
+void TTAPILine::OpenPort() {
+    PortOpen = true;
+    std::vector<std::uint32_t> words((kVarStringSize + 3) / 4, 0);
+    auto* id = reinterpret_cast<VARSTRING*>(words.data());
+    id->dwTotalSize = kVarStringSize;
+    CheckLineResult(lineGetID(LineHandle, 0, CallHandle, LINECALLSELECT_CALL, id, "comm/datamodem"));
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (id->dwStringOffset + sizeof h <= kVarStringSize && id->dwStringSize >= sizeof h)
+        std::memcpy(&h, reinterpret_cast<const char*>(id) + id->dwStringOffset, sizeof h);
+    CommHandle = h;
+    if (h == INVALID_HANDLE_VALUE) {
+        PortOpen = false;
+        return;
+    }
+    COMMTIMEOUTS to{};
+    to.ReadIntervalTimeout = 250;
+    SetCommTimeouts(h, &to);
+    SetCommMask(h, EV_RXCHAR);
+    if (OnNewData) StartNewDataWatch();
+}
+
+DWORD TTAPILine::BytesAvailable() {
+    if (!PortOpen) return 0;
+    DWORD errors = 0;
+    COMSTAT stat{};
+    const DWORD count = ClearCommError(CommHandle, &errors, &stat) ? stat.cbInQue : 0;
+    if (count > 1000)
+        throw Exception(QStringLiteral("It seems that ClearCommError function failed.\rOr you try to get more than 1000 kB."));
+    return count;
+}
+
+DWORD TTAPILine::ReadPort(void* Buffer, DWORD Count) {
+    const HANDLE h = CommHandle;
+    if (!PortOpen || h == INVALID_HANDLE_VALUE) return 0;
+    auto* p = static_cast<unsigned char*>(Buffer);
+    if (Count > 0) std::memset(p, 0, Count);
+    if (Count == 0) {
+        Count = BytesAvailable();
+        if (Count == 0) return 0;
+    }
+    DWORD done = 0;
+    while (done < Count) {
+        OVERLAPPED ov{};
+        ov.hEvent = ReadEvent;
+        DWORD n = 0;
+        if (ReadFile(h, p + done, Count - done, &n, &ov)) {
+            done += n;
+            continue;
+        }
+        const DWORD err = GetLastError();
+        if (err == ERROR_INVALID_HANDLE) {
+            DWORD errors = 0;
+            COMSTAT stat{};
+            ClearCommError(h, &errors, &stat);
+            throw Exception(QStringLiteral("Błąd COM: ") + CommErrorText(errors));
+        }
+        if (err != ERROR_IO_PENDING) throw Exception(QStringLiteral("Błąd czytania z portu com."));
+        const DWORD w = WaitForSingleObject(ReadEvent, waitMs(Timeout));
+        if (w == WAIT_TIMEOUT) {
+            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
+            throw Exception(QStringLiteral("Błąd czasu oczkiwania przy operacji odczytu."));
+        }
+        if (w != WAIT_OBJECT_0) {
+            // The read must not outlive the buffer it fills.
+            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
+            throw Exception(QStringLiteral("Nieoczekiwana wartość zwrócona przez Wait"));
+        }
+        if (!GetOverlappedResult(h, &ov, &n, TRUE)) {
+            if (GetLastError() == ERROR_INVALID_HANDLE) throw Exception(QStringLiteral("Połączenie zerwane podczas czytania."));
+            throw Exception(QStringLiteral("Błąd odczytu z portu com podczas oczekiwania."));
+        }
+        done += n;
+    }
+    return Count;
+}
+
+QString TTAPILine::ReadPortText(DWORD Count) {
+    if (Count == 0) Count = BytesAvailable();
+    if (Count == 0) return QString();
+    std::vector<char> buf(size_t(Count) + 10, 0);
+    ReadPort(buf.data(), Count);
+    const size_t len = strnlen(buf.data(), Count);
+    return fromCp1250(std::string_view(buf.data(), len));
+}
+
+bool TTAPILine::WritePort(const void* Data, DWORD Count) {
+    const HANDLE h = CommHandle;
+    if (!PortOpen || h == INVALID_HANDLE_VALUE) return false;
+    const auto* p = static_cast<const unsigned char*>(Data);
+    DWORD done = 0;
+    while (done < Count) {
+        OVERLAPPED ov{};
+        ov.hEvent = WriteEvent;
+        DWORD n = 0;
+        if (WriteFile(h, p + done, Count - done, &n, &ov)) {
+            done += n;
+            continue;
+        }
+        const DWORD err = GetLastError();
+        if (err == ERROR_INVALID_HANDLE) {
+            DWORD errors = 0;
+            COMSTAT stat{};
+            ClearCommError(h, &errors, &stat);
+            throw Exception(QStringLiteral("COM Error: ") + CommErrorText(errors));
+        }
+        if (err != ERROR_IO_PENDING) throw Exception(QStringLiteral("Error to writing to com port."));
+        const DWORD w = WaitForSingleObject(WriteEvent, waitMs(Timeout));
+        if (w == WAIT_TIMEOUT) {
+            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
+            throw Exception(QStringLiteral("Timeout during write operation."));
+        }
+        if (w != WAIT_OBJECT_0) {
+            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
+            throw Exception(QStringLiteral("Unexpected Wait return value "));
+        }
+        if (!GetOverlappedResult(h, &ov, &n, TRUE)) {
+            if (GetLastError() == ERROR_INVALID_HANDLE) throw Exception(QStringLiteral("Connection has been broken during write."));
+            throw Exception(QStringLiteral("Error writing to com port while waiting"));
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool TTAPILine::WritePortText(const QString& Text) {
+    if (Text.isEmpty()) return false;
+    Bytes bytes = toCp1250(Text);
+    const DWORD length = DWORD(bytes.size());
+    bytes.resize(bytes.size() + 10, '\0');
+    return WritePort(bytes.data(), length);
+}
+
+QString TTAPILine::CommErrorText(DWORD Errors) {
+    switch (Errors) {
+    case CE_RXOVER:
+        return QStringLiteral("An input buffer overflow has occurred. There is either no room in the input buffer, or a character was received after the end-of-file (EOF) character.");
+    case CE_OVERRUN: return QStringLiteral("A character-buffer overrun has occurred. The next character is lost.");
+    case CE_RXPARITY: return QStringLiteral("The hardware detected a parity error.");
+    case CE_FRAME: return QStringLiteral("The hardware detected a framing error.");
+    case CE_BREAK: return QStringLiteral("The hardware detected a break condition.");
+    case CE_TXFULL: return QStringLiteral("The application tried to transmit a character, but the output buffer was full.");
+    case CE_PTO: return QStringLiteral("Windows 95 only: A time-out occurred on a parallel device.");
+    case CE_IOE: return QStringLiteral("An I/O error occurred during communications with the device.");
+    case CE_DNS: return QStringLiteral("Windows 95 only: A parallel device is not selected.");
+    case CE_OOP: return QStringLiteral("Windows 95 only: A parallel device signaled that it is out of paper.");
+    case CE_MODE:
+        return QStringLiteral("The requested mode is not supported, or the hFile parameter is invalid. If this value is specified, it is the only valid error.");
+    default: return QString();
+    }
+}
+
+void TTAPILine::StartNewDataWatch() {
+    if (PortOpen && NewDataThread == nullptr && formDialing)
+        QCoreApplication::postEvent(formDialing, new QEvent(QEvent::Type(QEvent::User + WM_NEWDATA_START)));
+}
+
+void TTAPILine::joinWatches() {
+    for (TNewData* t : liveWatches()) t->wait(5000);
+}
+
+TNewData::TNewData(QObject* window) : window_(window) {
+    liveWatches().insert(this);
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TNewData::~TNewData() {
+    wait();
+    liveWatches().erase(this);
+}
+
+void TNewData::Execute() {
+    TTAPILine* line = TAPILineInstance;
+    const HANDLE ev = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED ov{};
+    ov.hEvent = ev;
+    DWORD mask = 0;
+    auto post = [this] { QCoreApplication::postEvent(window_, new QEvent(QEvent::Type(QEvent::User + WM_NEWDATA))); };
+    auto running = [line] { return line && line->PortOpen && line->CommHandle != INVALID_HANDLE_VALUE; };
+    while (running()) {
+        const HANDLE h = line->CommHandle;
+        if (WaitCommEvent(h, &mask, &ov)) {
+            post();
+            continue;
+        }
+        if (GetLastError() != ERROR_IO_PENDING) break;
+        bool completed = false;
+        bool failed = false;
+        while (running()) {
+            if (WaitForSingleObject(ev, 1000) != WAIT_OBJECT_0) continue;
+            DWORD n = 0;
+            if (GetOverlappedResult(h, &ov, &n, FALSE)) {
+                post();
+                completed = true;
+            } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
+                failed = true;
+            }
+            break;
+        }
+        if (!completed) {
+            // A wait left running would later write into this thread's
+            // stack: end it (on a closed handle it has ended already).
+            SetCommMask(h, EV_RXCHAR);
+            WaitForSingleObject(ev, 1000);
+        }
+        if (failed) break;
+    }
+    CloseHandle(ev);
+    TNewData* self = this;
+    NewDataThread.compare_exchange_strong(self, nullptr);
+}
