@@ -73,10 +73,22 @@ std::string_view DaneKontaktow::Nazwa(int i) const {
 
 namespace nota {
 
-QString PlikNotatek(const QString& programFolder, const QString& id) {
-    if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id.contains(QChar(0)))
-        return {};
+namespace {
+// An identifier from a file edited by hand may hold anything; it must not
+// lead the file name out of its folder.
+bool wlasnaNazwa(const QString& id) {
+    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\')) && !id.contains(QChar(0));
+}
+} // namespace
+
+QString SciezkaNotatek(const QString& programFolder, const QString& id) {
+    if (!wlasnaNazwa(id)) return {};
     return programFolder + QStringLiteral("notes/") + id + QStringLiteral(".txt");
+}
+
+QString SciezkaZdjecia(const QString& programFolder, const QString& id) {
+    if (!wlasnaNazwa(id)) return {};
+    return programFolder + QStringLiteral("foto/") + id + QStringLiteral(".jpg");
 }
 
 std::optional<std::vector<plat::Bytes>> CzytajNotatki(const QString& path) {

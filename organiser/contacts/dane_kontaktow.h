@@ -41,7 +41,10 @@ namespace nota {
 // The notes file of a contact: program folder + "notes/" + identifier +
 // ".txt"; empty for an identifier that names no file of its own (empty,
 // or holding a path separator).
-QString PlikNotatek(const QString& programFolder, const QString& id);
+QString SciezkaNotatek(const QString& programFolder, const QString& id);
+// The photo file: program folder + "foto/" + identifier + ".jpg"; empty as
+// above.
+QString SciezkaZdjecia(const QString& programFolder, const QString& id);
 // The notes lines of a file; nullopt when there is none. Raises EFOpenError
 // when it exists but cannot be read.
 std::optional<std::vector<plat::Bytes>> CzytajNotatki(const QString& path);

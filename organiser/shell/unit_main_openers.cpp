@@ -3,12 +3,15 @@
 
 #include "unit_shared.h"
 #include "appointments/unit_terminy.h"
+#include "contacts/unit_nota.h"
 
 #include <QPointer>
 #include <QTreeWidget>
 
 void TForm_Main::KontaktyClick() {
-    // The contacts window opens here.
+    TForm_Notatniczek* okno = OpenToolWindow(Form_Notatniczek, [](TForm_Notatniczek&) { UstawFormatDaty(); });
+    // The whole application comes to the front with it.
+    okno->activateWindow();
 }
 
 void TForm_Main::TerminyClick() {

@@ -123,7 +123,7 @@ TEST(NowyIdentyfikator, NoFreeIdentifierLeft) {
 TEST(Notatki, Lifecycle) {
     TempDir dir;
     QDir(dir.path()).mkdir("notes");
-    const QString path = nota::PlikNotatek(dir.folder(), "10001");
+    const QString path = nota::SciezkaNotatek(dir.folder(), "10001");
     EXPECT_EQ(path, dir.folder() + "notes/10001.txt");
     EXPECT_FALSE(nota::CzytajNotatki(path).has_value());
 
@@ -141,8 +141,8 @@ TEST(Notatki, Lifecycle) {
 }
 
 TEST(Notatki, IdentifiersThatNameNoFileOfTheirOwn) {
-    for (const char* id : {"", "../ab", "a/b", "..\\x"}) EXPECT_TRUE(nota::PlikNotatek("/p/", QString::fromLatin1(id)).isEmpty()) << id;
-    EXPECT_EQ(nota::PlikNotatek("/p/", ".."), "/p/notes/...txt");
+    for (const char* id : {"", "../ab", "a/b", "..\\x"}) EXPECT_TRUE(nota::SciezkaNotatek("/p/", QString::fromLatin1(id)).isEmpty()) << id;
+    EXPECT_EQ(nota::SciezkaNotatek("/p/", ".."), "/p/notes/...txt");
 }
 
 } // namespace

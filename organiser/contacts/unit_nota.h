@@ -1,0 +1,255 @@
+#pragma once
+// The contacts notebook window: one contact at a time from Kestrova.data,
+// the names in a drop-down box, moving between contacts, unsaved changes
+// asked about, and adding, saving and deleting contacts.
+#include "dane_kontaktow.h"
+
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QIcon>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// Unit globals; they outlive the window.
+extern QString PlikDanych;       // full path of Kestrova.data
+extern int Biezacy;              // index of the shown record, -1 = none
+extern int PoczatekNazwy;        // 1-based column of the name field
+extern QString NazwaWczytana;    // trimmed name of the shown record as read or saved
+extern QString PlikZdjecia;      // full path of the shown contact's photo
+
+// The name box as the window uses it: the selected entry is the one the
+// user picked and is cleared by typing or by a text set from the program;
+// OnChange runs only for the user's typing and picks.
+class TComboBoxNazwa : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboBoxNazwa(QWidget* parent = nullptr);
+
+    QString Text() const;
+    // Leaves no entry selected.
+    void SetText(const QString& text);
+    int ItemIndex() const { return itemIndex_; }
+    // Selects entry k (its text shows).
+    void SetItemIndex(int k);
+    bool DroppedDown() const { return droppedDown_; }
+
+    std::function<void()> OnChange;
+    std::function<void()> OnDropDown;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    int itemIndex_ = -1;
+    bool droppedDown_ = false;
+};
+
+// The names of the records, read from the lines when shown.
+class ModelNazw : public QAbstractListModel {
+public:
+    ModelNazw(const DaneKontaktow& dane, QObject* parent) : QAbstractListModel(parent), dane_(dane) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void Odswiez();
+
+private:
+    const DaneKontaktow& dane_;
+};
+
+// A memo that takes at most MaxLength typed characters.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    int MaxLength = 0;
+    // The text with line breaks as "\n", non-breaking blanks kept.
+    QString Text() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int miejsce() const;
+};
+
+class TForm_Notatniczek : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls and runs FormCreate, which loads the data file;
+    // a file that is there but cannot be read raises EFOpenError.
+    explicit TForm_Notatniczek(QWidget* parent = nullptr);
+    ~TForm_Notatniczek() override;
+
+    // Left column.
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label_Data = nullptr;
+    QLabel* Label_Godzina = nullptr;
+    QLabel* Panel1 = nullptr;
+    QLabel* Image_Zdjecie = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    std::vector<QIcon> ImageList1;
+    QToolButton* BitBtn1 = nullptr;
+    QToolButton* BitBtn2 = nullptr;
+    QToolButton* BitBtn3 = nullptr;
+    QToolButton* BitBtn4 = nullptr;
+    QToolButton* Button_Szukaj = nullptr;
+    QToolButton* Button_Dodaj = nullptr;
+    QToolButton* Button_Zapisz = nullptr;
+    QToolButton* Button_Drukuj = nullptr;
+    QToolButton* Button_Kasuj = nullptr;
+    QToolButton* Button_Szybkie = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label_wypisz2 = nullptr;
+    QPushButton* Button_Zamknij = nullptr;
+
+    // Name, pages.
+    QGroupBox* GroupBox2 = nullptr;
+    TComboBoxNazwa* ComboBox_Nazwa = nullptr;
+    QLabel* Label_Ile = nullptr;
+    QLabel* Label_Info = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+
+    // Record controls (hidden: Edit_ID, Edit_Parametry, Edit_Rocznica).
+    QLineEdit* Edit_ID = nullptr;
+    QLineEdit* Edit_Dep = nullptr;
+    QLineEdit* Edit_DomKod = nullptr;
+    QLineEdit* Edit_DomMiasto = nullptr;
+    QLineEdit* Edit_DomUlica = nullptr;
+    QLineEdit* Edit_DomURL = nullptr;
+    QLineEdit* Edit_Email = nullptr;
+    QLineEdit* Edit_Faks = nullptr;
+    QLineEdit* Edit_Firma = nullptr;
+    QLineEdit* Edit_Imieniny = nullptr;
+    QLineEdit* Edit_Parametry = nullptr;
+    QLineEdit* Edit_PracaKod = nullptr;
+    QLineEdit* Edit_PracaMiasto = nullptr;
+    QLineEdit* Edit_PracaUlica = nullptr;
+    QLineEdit* Edit_PracaURL = nullptr;
+    QLineEdit* Edit_Pseudo = nullptr;
+    QLineEdit* Edit_Rocznica = nullptr;
+    QLineEdit* Edit_Slub = nullptr;
+    QLineEdit* Edit_TelDom = nullptr;
+    QLineEdit* Edit_TelKom = nullptr;
+    QLineEdit* Edit_TelSlu = nullptr;
+    QLineEdit* Edit_TelWew = nullptr;
+    QLineEdit* Edit_Tytul = nullptr;
+    QLineEdit* Edit_Urodziny = nullptr;
+    TMemo* Memo_Notatki = nullptr;
+    QLabel* Label_Rocznica = nullptr;
+
+    // Buttons beside the fields.
+    QToolButton* SB_SzybkieTelDom = nullptr;
+    QToolButton* SB_SzybkieTelSlu = nullptr;
+    QToolButton* SB_SzybkieTelKom = nullptr;
+    QToolButton* SB_TelDom = nullptr;
+    QToolButton* SB_TelSlu = nullptr;
+    QToolButton* SB_TelKom = nullptr;
+    QToolButton* SB_Faks = nullptr;
+    QToolButton* SB_Email = nullptr;
+    QToolButton* SB_DomURL = nullptr;
+    QToolButton* SB_PracaURL = nullptr;
+    QToolButton* SB_Urodziny = nullptr;
+    QToolButton* SB_Slub = nullptr;
+    QToolButton* SB_Imieniny = nullptr;
+    QPushButton* Button_Biorytmy = nullptr;
+
+    // Photo menu.
+    QMenu* PMenu1 = nullptr;
+    QAction* pm_dodaj = nullptr;
+    QAction* pm_edytuj = nullptr;
+    QAction* pm_odswiez = nullptr;
+    QAction* pm_usun = nullptr;
+    // Print menu; the five option items are ticked or not.
+    QMenu* PMenu2 = nullptr;
+    QAction* druk1 = nullptr;
+    QAction* druk_sep1 = nullptr;
+    QAction* druk_osob = nullptr;
+    QAction* druk_sluz = nullptr;
+    QAction* druk_komorka = nullptr;
+    QAction* druk_email = nullptr;
+    QAction* druk_sep2 = nullptr;
+    QAction* druk_10 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* druk_Ustawienia = nullptr;
+
+    // The records, one line each.
+    DaneKontaktow SH_Data;
+    // 1 while the shown record has unsaved changes.
+    int Tag = 0;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // Records between a line and the controls.
+    void Dane_Czytaj(int i);
+    void Dane_Zapisz();
+    void Dane_Zeruj();
+
+    void Buduj_Combo();
+    void Sortowanie();
+    static int PorowZmienPL(unsigned char c);
+    static int PorownaniePL(const plat::Bytes& a, const plat::Bytes& b);
+
+    void ComboBox_NazwaChange();
+    void ComboBox_NazwaDropDown();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void Change();
+    void Edit_UrodzinyChange();
+    void ChangeCheck();
+    void Button_ZapiszClick();
+    void Button_DodajClick();
+    void Button_KasujClick();
+    void Button_ZamknijClick();
+    void Label_Info_Pokaz();
+    void Edit_DomKodExit();
+    void Edit_PracaKodExit();
+    // Today's name days in the panel.
+    void Imieniny();
+
+    // The control of a record field; nullptr for the name (the name box).
+    QLineEdit* EditPola(int pole) const;
+    QString TekstPola(int pole) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void ustawTekstPola(int pole, const QString& text);
+    void pokazIle();
+    void pogrubIle(bool bold);
+    void pokazZdjecie();
+    void usunZdjecie();
+    void kodExit(QLineEdit* edit);
+
+    ModelNazw* modelNazw_ = nullptr;
+    bool zerowanie_ = false;
+    bool pokazany_ = false;
+};
