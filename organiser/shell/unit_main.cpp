@@ -87,6 +87,7 @@ void TForm_Main::buildComponents() {
     RxTrayIcon1->SetIconIndex(1);   // shown until the creation sets the idle one
     RxTrayIcon1->OnDblClick = [this] { plat::Guarded([this] { KontaktyClick(); }); };
     RxTrayIcon1->Show();
+    createLine();
 }
 
 QString TForm_Main::PlikUstawien() { return plat::seam().ProgramFolder() + QStringLiteral("Kestrova.ini"); }

@@ -90,6 +90,8 @@ protected:
 
 private:
     void buildComponents();
+    // Places the modem line TAPILine1 on the window.
+    void createLine();
     // Steps 6 to 8 of the creation: the appointments reminder at start.
     void PrzypomnienieNaStarcie();
 };
