@@ -3,6 +3,9 @@
 #include <QFile>
 
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,7 +115,8 @@ int ByteWindow::slow(std::int64_t offset) {
 
 // ---- WordReader
 
-WordReader::WordReader(InputFile& file, std::size_t bufferSize) : file_(file), buf_(bufferSize + 1) {
+WordReader::WordReader(InputFile& file, std::size_t bufferSize)
+    : file_(file), buf_(bufferSize + 1 + kPad, ' '), cap_(bufferSize) {
     buf_[0] = ' ';
     if (!file_.IsOpen()) end_ = true;
 }
@@ -124,13 +128,30 @@ void WordReader::refill() {
         len_ -= pos_;
         pos_ = 0;
     }
-    const std::size_t room = buf_.size() - 1 - len_;
+    const std::size_t room = cap_ - len_;
     if (room > 0) {
         const std::size_t got = file_.Read(buf_.data() + len_, room);
         if (got == 0) end_ = true;
         len_ += got;
     }
     buf_[len_] = ' ';
+}
+
+std::uint64_t WordReader::lineEnds(const char* p) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)))) << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        if (p[i] == '\n') mask |= std::uint64_t(1) << i;
+    return mask;
+#endif
 }
 
 void WordReader::skipSpace() {
@@ -158,7 +179,7 @@ bool WordReader::NextWord(std::string_view& word, bool* cut) {
             pos_ = q;
             return true;
         }
-        if (pos_ > 0 || len_ < buf_.size() - 1) {
+        if (pos_ > 0 || len_ < cap_) {
             refill();
             continue;
         }

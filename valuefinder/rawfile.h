@@ -3,6 +3,7 @@
 // through the system calls, so a pass holds a few fixed buffers whatever
 // the size of the files.
 #include <QString>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,28 +83,101 @@ public:
     enum Kind { End, Number, Other };
     // The next word read as an address: digits only, at most 18 of them.
     // Other: a word that is not such a number (it is consumed).
-    // The word stays valid until the next call.
+    // The word stays valid until the next call, and the reader keeps at
+    // least kPad readable bytes after it.
     Kind NextNumber(std::int64_t& value, std::string_view& word) {
         if (skipRest_) return slowNumber(value, word);
         if (len_ - pos_ < kFast && !end_) refill();
-        // Fast path: digits then a line end or a blank, all inside the buffer.
-        const char* p = buf_.data() + pos_;
-        const char* s = p;
-        std::uint64_t v = 0;
-        while (static_cast<unsigned char>(*p - '0') < 10) {
-            v = v * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-        }
-        const std::size_t digits = static_cast<std::size_t>(p - s);
-        if (digits >= 1 && digits <= 18 && p < buf_.data() + len_ && isSpace(*p)) {
-            word = std::string_view(s, digits);
+        if constexpr (std::endian::native == std::endian::little) {
+            // Fast path: up to 16 digits then a blank or a line end, eight
+            // bytes at a time.
+            const char* p = buf_.data() + pos_;
+            const std::uint64_t c = load8(p);
+            const unsigned n = digitRun(c);
+            std::uint64_t v;
+            std::size_t len;
+            if (n == 0) return slowNumber(value, word);
+            if (n < 8) {
+                v = eightDigits(c, n);
+                len = n;
+            } else {
+                const std::uint64_t c2 = load8(p + 8);
+                const unsigned n2 = digitRun(c2);
+                if (n2 >= 8) return slowNumber(value, word);
+                v = eightDigits(c, 8);
+                if (n2 > 0) v = v * kPow10[n2] + eightDigits(c2, n2);
+                len = 8 + n2;
+            }
+            if (pos_ + len >= len_) return slowNumber(value, word);
+            const char e = p[len];
+            if (e == '\r' && p[len + 1] == '\n') pos_ += len + 2;
+            else if (isSpace(e)) pos_ += len + 1;
+            else return slowNumber(value, word);
+            word = std::string_view(p, len);
             value = static_cast<std::int64_t>(v);
-            pos_ += digits;
-            skipSpace();
             return Number;
+        } else {
+            const char* p = buf_.data() + pos_;
+            const char* s = p;
+            std::uint64_t v = 0;
+            while (static_cast<unsigned char>(*p - '0') < 10) {
+                v = v * 10 + static_cast<unsigned>(*p - '0');
+                ++p;
+            }
+            const std::size_t digits = static_cast<std::size_t>(p - s);
+            if (digits >= 1 && digits <= 18 && p < buf_.data() + len_ && isSpace(*p)) {
+                word = std::string_view(s, digits);
+                value = static_cast<std::int64_t>(v);
+                pos_ += digits;
+                return Number;
+            }
+            return slowNumber(value, word);
         }
-        return slowNumber(value, word);
     }
+    // Reads up to max words as NextNumber does and hands each to
+    // f(kind, value, word); answers how many were read (fewer only at the
+    // end of the file). Lines of the plain form digits, CR, LF are taken
+    // a block at a time: their line ends are found together, so reading
+    // one does not wait for the one before.
+    template <class F>
+    std::int64_t Scan(std::int64_t max, F&& f) {
+        std::int64_t count = 0;
+        while (count < max) {
+            if (skipRest_ || (len_ - pos_ < kFast && !end_)) {
+                if (!skipRest_) refill();
+                if (!scanOne(f)) return count;
+                ++count;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                if (len_ - pos_ >= kFast) {
+                    const std::size_t base = pos_;
+                    std::uint64_t ends = lineEnds(buf_.data() + base);
+                    std::size_t s = base;
+                    bool plain = true;
+                    while (ends != 0 && count < max) {
+                        const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(ends));
+                        ends &= ends - 1;
+                        std::uint64_t v;
+                        if (!plainLine(s, e, v)) {
+                            plain = false;
+                            break;
+                        }
+                        f(Number, static_cast<std::int64_t>(v), std::string_view(buf_.data() + s, e - s - 1));
+                        ++count;
+                        s = e + 1;
+                    }
+                    pos_ = s;
+                    if (plain && s != base) continue;
+                }
+            }
+            // A line of another form (or none ends in the block): one word.
+            if (!scanOne(f)) return count;
+            ++count;
+        }
+        return count;
+    }
+
     // The next word; false at the end.
     bool NextWord(std::string_view& word, bool* cut = nullptr);
 
@@ -111,14 +185,65 @@ public:
         return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
     }
 
+    static constexpr std::size_t kPad = 32;
+
 private:
     static constexpr std::size_t kFast = 64;
+    template <class F>
+    bool scanOne(F& f) {
+        std::int64_t v = 0;
+        std::string_view w;
+        const Kind kind = NextNumber(v, w);
+        if (kind == End) return false;
+        f(kind, v, w);
+        return true;
+    }
+    // Bit i set when the byte at p + i (i < 64) is a line feed.
+    static std::uint64_t lineEnds(const char* p);
+    // [s, e) holds 1 to 16 digits and a CR, e being a line feed.
+    bool plainLine(std::size_t s, std::size_t e, std::uint64_t& v) const {
+        if (e < s + 2 || e - s - 1 > 16 || buf_[e - 1] != '\r') return false;
+        const unsigned n = static_cast<unsigned>(e - s - 1);
+        const char* p = buf_.data() + s;
+        const std::uint64_t c = load8(p);
+        if (n <= 8) {
+            if (digitRun(c) < n) return false;
+            v = eightDigits(c, n);
+            return true;
+        }
+        const std::uint64_t c2 = load8(p + 8);
+        if (digitRun(c) < 8 || digitRun(c2) < n - 8) return false;
+        v = eightDigits(c, 8) * kPow10[n - 8] + eightDigits(c2, n - 8);
+        return true;
+    }
+    static constexpr std::uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    static std::uint64_t load8(const char* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    // How many of the eight bytes (first byte lowest) are digits before the
+    // first one that is not.
+    static unsigned digitRun(std::uint64_t c) {
+        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull, three = 0x3030303030303030ull;
+        const std::uint64_t t = ((c & high) ^ three) | (((c + 0x0606060606060606ull) & high) ^ three);
+        const std::uint64_t nonzero = (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t) & 0x8080808080808080ull;
+        return nonzero ? static_cast<unsigned>(std::countr_zero(nonzero)) >> 3 : 8u;
+    }
+    // The value of the first n (1..8) bytes, all digits.
+    static std::uint64_t eightDigits(std::uint64_t c, unsigned n) {
+        std::uint64_t v = (c - 0x3030303030303030ull) << (8 * (8 - n));
+        v = (v * 10) + (v >> 8);
+        return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+                (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    }
     void refill();
     void skipSpace();
     Kind slowNumber(std::int64_t& value, std::string_view& word);
 
     InputFile& file_;
-    std::vector<char> buf_;     // one more byte than the data: a blank after the last byte read
+    std::vector<char> buf_;     // the data, a blank after its last byte, then kPad spare bytes
+    std::size_t cap_;
     std::size_t pos_ = 0, len_ = 0;
     bool end_ = false;
     bool skipRest_ = false;   // the rest of a cut word is still to drop
@@ -142,6 +267,12 @@ public:
         std::memcpy(buf_.data() + len_, data, n);
         len_ += n;
     }
+    // Room for n bytes (at most the buffer's size) to fill and Commit().
+    char* Reserve(std::size_t n) {
+        if (buf_.size() - len_ < n) flush();
+        return buf_.data() + len_;
+    }
+    void Commit(std::size_t n) { len_ += n; }
     void PutByte(std::uint8_t b) {
         if (len_ == buf_.size()) flush();
         buf_[len_++] = static_cast<char>(b);

@@ -42,6 +42,8 @@ public:
         char* end = std::to_chars(text_, text_ + 20, first).ptr;
         const std::size_t n = static_cast<std::size_t>(end - text_);
         start_ = 20 - n;
+        // Zeros before the first digit, where a carry lands.
+        std::memset(line_, '0', 20);
         std::memmove(line_ + start_, text_, n);
         line_[20] = '\r';
         line_[21] = '\n';
@@ -49,7 +51,7 @@ public:
     void PutAndAdvance(OutputFile& out) {
         out.Put(line_ + start_, 22 - start_);
         std::size_t i = 19;
-        while (line_[i] == '9') line_[i--] = '0';
+        while (i >= start_ && line_[i] == '9') line_[i--] = '0';
         if (i < start_) {
             line_[i] = '1';
             start_ = i;
@@ -234,38 +236,35 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
     WordReader words(list);
     ByteWindow now(save);
     SequentialReader old(before);
-    for (std::int64_t k = 0; k < CandidateCount; ++k) {
-        std::int64_t address = 0;
-        std::string_view word;
-        const WordReader::Kind kind = words.NextNumber(address, word);
-        if (kind == WordReader::End) {
-            // The list is shorter than the count: nothing more to keep.
-            progress.Advance(CandidateCount - k);
-            break;
-        }
-        // A candidate without a byte now or before is dropped.
+    const std::int64_t read = words.Scan(CandidateCount, [&](WordReader::Kind kind, std::int64_t address,
+                                                             std::string_view word) {
+        // Every word takes its byte of the snapshot, so the rest stay paired.
         const int b = snapshot ? old.Next() : 0;
-        if (kind != WordReader::Number) {
-            progress.Tick();
-            continue;
-        }
-        CurrentAddress = address;
-        const int n = now.At(address);
-        if (n >= 0 && b >= 0 && rule.Keeps(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(b))) {
-            if (snapshot) nextSnap.PutByte(static_cast<std::uint8_t>(n));
-            if (word[0] != '0' || word.size() == 1) {
-                char line[24];
-                std::memcpy(line, word.data(), word.size());
-                line[word.size()] = '\r';
-                line[word.size() + 1] = '\n';
-                nextList.Put(line, word.size() + 2);
-            } else {
-                putAddress(nextList, address);
+        if (kind == WordReader::Number) {
+            CurrentAddress = address;
+            // A candidate without a byte now or before is dropped.
+            const int n = now.At(address);
+            if (n >= 0 && b >= 0 && rule.Keeps(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(b))) {
+                if (snapshot) nextSnap.PutByte(static_cast<std::uint8_t>(n));
+                if (word[0] != '0' || word.size() == 1) {
+                    // The word is already the address's text.
+                    const std::size_t len = word.size();
+                    char* out = nextList.Reserve(32);
+                    if (len <= 16) std::memcpy(out, word.data(), 16);   // the reader keeps spare bytes after it
+                    else std::memcpy(out, word.data(), len);
+                    out[len] = '\r';
+                    out[len + 1] = '\n';
+                    nextList.Commit(len + 2);
+                } else {
+                    putAddress(nextList, address);
+                }
+                ++FoundCount;
             }
-            ++FoundCount;
         }
         progress.Tick();
-    }
+    });
+    // A list shorter than the count: nothing more to keep.
+    if (read < CandidateCount) progress.Advance(CandidateCount - read);
     save.Close();
     before.Close();
     list.Close();

@@ -53,6 +53,21 @@ TEST(WordReader, NumbersAndOtherWordsComeOutTheSameWhateverTheBufferSize) {
     }
 }
 
+TEST(WordReader, LongNumbersReadExactlyUpTo18Digits) {
+    TempDir dir;
+    const std::vector<std::string> words = {"12345678", "123456789", "99999999", "10000000", "1234567890123456",
+                                            "9999999999999999", "12345678901234567", "123456789012345678",
+                                            "1234567890123456789", "0", "00000000000000000", "7"};
+    const std::vector<std::string> expected = {"12345678", "123456789", "99999999", "10000000", "1234567890123456",
+                                               "9999999999999999", "12345678901234567", "123456789012345678",
+                                               "?", "0", "0", "7"};
+    std::string text;
+    for (const std::string& w : words) text += w + "\r\n";
+    dir.write("long.txt", text);
+    for (std::size_t size : {std::size_t(24), std::size_t(40), std::size_t(1) << 16})
+        EXPECT_EQ(numbersOf(dir.file("long.txt"), size), expected) << "buffer " << size;
+}
+
 TEST(WordReader, MissingFileHasNoWords) {
     qvn::InputFile file(QStringLiteral("/nonexistent/list.txt"));
     qvn::WordReader words(file);

@@ -239,6 +239,9 @@ TEST_F(SearchTest, PassesAcrossManyBuffersMatchAPlainComputation) {
     writeSave(data);
     start(qvn::ChangeVectorSearch);
     EXPECT_EQ(search.CandidateCount, n);
+    std::string every;
+    for (int i = 0; i < n; ++i) every += std::to_string(i) + "\r\n";
+    EXPECT_TRUE(list() == every) << "START's list differs";
     std::string changed = data;
     for (int i = 500; i < n; i += 1000) changed[size_t(i)] = char(changed[size_t(i)] + 1);
     writeSave(changed);
