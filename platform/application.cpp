@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 namespace plat {
@@ -26,7 +27,14 @@ void Application::Terminate() {
     QCoreApplication::exit(0);
 }
 bool Application::Terminated() { return g_terminated; }
-void Application::ResetTerminated() { g_terminated = false; }
+void Application::ResetTerminated() {
+    if (!g_terminated) return;
+    g_terminated = false;
+    // exit() outside a running loop leaves every later loop refusing to
+    // run; a short turn of the main loop clears that.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
 void Application::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Application::ShowException(const std::exception& e) {
