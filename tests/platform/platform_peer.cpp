@@ -1,5 +1,7 @@
 // Another process for the tests: "hold NAME" keeps a single-instance object
-// until killed; "write ROOT PREFIX N" writes N registry values one by one.
+// until killed; "write PREFIX N" writes N registry values one by one;
+// "names" prints the locale's month and weekday names.
+#include "datetime.h"
 #include "registry.h"
 #include "singleinstance.h"
 
@@ -24,6 +26,13 @@ int main(int argc, char** argv) {
             if (!reg.OpenKey(QStringLiteral("\\Software\\Peers"), true)) return 2;
             reg.WriteInteger(prefix + QString::number(i), i);
         }
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "names") == 0) {
+        QStringList names;
+        for (int m = 1; m <= 12; ++m) names << plat::LongMonthName(m);
+        for (int d = 1; d <= 7; ++d) names << plat::LongDayName(d);
+        std::printf("%s\n", names.join(QLatin1Char(',')).toUtf8().constData());
         return 0;
     }
     return 1;

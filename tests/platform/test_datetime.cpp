@@ -2,6 +2,7 @@
 #include "exceptions.h"
 #include "fakeseam.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -45,4 +46,19 @@ TEST(Dates, TodayComesFromTheClock) {
     testing_support::fake().now = 45422.75;
     EXPECT_EQ(Date(), 45422);
     EXPECT_EQ(Now(), 45422.75);
+}
+
+TEST(Dates, PolishNamesAreTheNominativeForms) {
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pl_PL.UTF-8"));
+    peer.setProcessEnvironment(env);
+    peer.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("names")});
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    const QStringList names = QString::fromUtf8(peer.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    ASSERT_EQ(names.size(), 19);
+    EXPECT_EQ(names[0], QStringLiteral("styczeń"));
+    EXPECT_EQ(names[11], QStringLiteral("grudzień"));
+    EXPECT_EQ(names[12], QStringLiteral("niedziela"));
+    EXPECT_EQ(names[18], QStringLiteral("sobota"));
 }

@@ -3,6 +3,7 @@
 #include "fakeseam.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -57,4 +58,15 @@ TEST(StandardErrorBox, AnEscapedExceptionIsShownAndTheProgramGoesOn) {
     ShowMessage(QStringLiteral("hello"));
     EXPECT_EQ(fake().boxes[1].caption, QStringLiteral("Kestrova"));
     EXPECT_EQ(fake().boxes[1].flags, MB_OK);
+}
+
+TEST(QtApplication, PolishButtonsAndTheFormsFonts) {
+    InitQtApplication(*qApp);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Nie"));
+    for (const char* family : {"MS Sans Serif", "Arial CE"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(family))).family(), QStringLiteral("Liberation Sans")) << family;
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Times New Roman CE"))).family(), QStringLiteral("Liberation Serif"));
 }
