@@ -21,21 +21,24 @@ QImage Draw() {
     sky.setColorAt(1, QColor(58, 110, 165));
     p.fillRect(img.rect(), sky);
 
-    // A window with four panes, tilted a little, behind the name.
+    // A panel of three sliders behind the name: the program sets options.
     p.save();
-    p.translate(98, 78);
-    p.rotate(-8);
+    p.translate(88, 78);
     QRadialGradient glow(0, 0, 70);
     glow.setColorAt(0, QColor(255, 255, 255, 90));
     glow.setColorAt(1, QColor(255, 255, 255, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(QPointF(0, 0), 80, 80);
-    const QColor panes[4] = {QColor(230, 60, 40), QColor(80, 180, 60), QColor(40, 120, 230), QColor(250, 200, 30)};
-    for (int i = 0; i < 4; ++i) {
-        const double x = (i % 2) ? 3 : -45, y = (i / 2) ? 3 : -45;
-        p.setBrush(panes[i]);
-        p.drawRoundedRect(QRectF(x, y, 42, 42), 4, 4);
+    p.setBrush(QColor(235, 235, 240));
+    p.drawRoundedRect(QRectF(-50, -48, 100, 96), 8, 8);
+    const double knobs[3] = {-20, 18, -4};
+    for (int i = 0; i < 3; ++i) {
+        const double x = -28 + i * 28;
+        p.setBrush(QColor(120, 130, 150));
+        p.drawRoundedRect(QRectF(x - 3, -38, 6, 76), 3, 3);
+        p.setBrush(QColor(30, 90, 200));
+        p.drawRoundedRect(QRectF(x - 10, knobs[i] - 6, 20, 12), 3, 3);
     }
     p.restore();
 
