@@ -33,10 +33,9 @@ struct Buffer {
     std::vector<std::uint32_t> words;
 };
 
+// A stay-on-top window: showing it puts it in front.
 void showDialing() {
-    if (!formDialing) return;
-    formDialing->show();
-    formDialing->raise();
+    if (formDialing) formDialing->show();
 }
 
 void hideDialing() {

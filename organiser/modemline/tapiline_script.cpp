@@ -84,7 +84,7 @@ void TTAPILine::RunDirectAccessScript() {
             WaitDispatching(1000);
             // The line released the port (the other side ended the call):
             // the modem will answer nothing more, so the script has failed.
-            const bool disconnected = CommHandle == INVALID_HANDLE_VALUE;
+            const bool disconnected = !HangUpRequested && CommHandle == INVALID_HANDLE_VALUE;
             if (!disconnected) {
                 Answer += ReadPortText(0);
                 note("Read (command in process)", Answer);
