@@ -575,10 +575,9 @@ public:
     void nextHangStep(Device* d) {
         if (d->fd < 0) return finishHangup(d);
         if (d->abortStep) {
-            // Any character ends a dial in progress; the modem answers it.
+            // Any character ends a dial in progress; the modem answers it (an
+            // answer to the dial already on its way counts as well).
             d->abortStep = false;
-            ::tcflush(d->fd, TCIFLUSH);
-            d->in.clear();
             setPhase(d, Phase::HangAbort);
             send(d, "\r");
             return;

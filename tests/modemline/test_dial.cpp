@@ -1,0 +1,249 @@
+// The main window's dial entry and quick-dial items with the modem line.
+#include "fakeseam.h"
+#include "hayessim.h"
+#include "modemline/formdialing.h"
+#include "modemline/tapiline.h"
+#include "shell/unit_main.h"
+#include "tapiline_peer.h"
+#include "tempdir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace plat;
+using testing_support::addModem;
+using testing_support::fake;
+using testing_support::HayesSim;
+using testing_support::pump;
+using testing_support::TempDir;
+using testing_support::waitUntil;
+using Peer = TTAPILinePeer;
+
+namespace {
+
+const QString kNoModem = QStringLiteral("W tym komputerze nie zainstalowano modemu!");
+
+class Dialing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", store.path().toLocal8Bit());
+        fake().programFolder = folder.folder();
+        fake().programFile = folder.file(QStringLiteral("Kestrova"));
+        saved = tapiTimings();
+        tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
+        ASSERT_TRUE(sim.ok());
+    }
+    void TearDown() override {
+        delete main;
+        pump(20);
+        tapiTimings() = saved;
+        qunsetenv("REGISTRY_STORE_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    void start(bool withModem = true) {
+        if (withModem) addModem(0, QStringLiteral("Modem"), sim.slavePath());
+        main = new TForm_Main;
+        ASSERT_NE(main->TAPILine1, nullptr);
+        fake().beeps.clear();
+        fake().boxes.clear();
+    }
+    TTAPILine& line() { return *main->TAPILine1; }
+    // The user presses "Odłącz modem"; the line is closed through the drop event.
+    void hangUp() {
+        formDialing->bHangUp->click();
+        EXPECT_EQ(Peer::LineHandle(line()), 0u);
+        // A dial still running is broken off first: the modem's answer comes through the event loop.
+        ASSERT_TRUE(waitUntil([&] { return sim.count("ATH") == 1; }));
+        EXPECT_FALSE(formDialing->isVisible());
+        pump(50);
+    }
+    std::vector<QString> visibleItems() const {
+        std::vector<QString> out;
+        for (QAction* a : main->PopupMenu1->actions())
+            if (a->isVisible()) out.push_back(a->objectName());
+        return out;
+    }
+
+    TempDir folder, store;
+    HayesSim sim;
+    TapiTimings saved;
+    TForm_Main* main = nullptr;
+};
+
+TEST_F(Dialing, TheLineIsPlacedOnTheMainWindowAsStored) {
+    start();
+    TTAPILine& l = line();
+    EXPECT_EQ(l.objectName(), QStringLiteral("TAPILine1"));
+    EXPECT_EQ(l.parent(), main);
+    EXPECT_TRUE(l.WaitForCall);
+    EXPECT_FALSE(l.DeviceDirectAccess);
+    EXPECT_EQ(l.DevIdToInitialize(), 0xFFFFFFFFu);
+    EXPECT_EQ(l.Timeout, 5u);
+    EXPECT_TRUE(l.OnBusy && l.OnDropCall && l.OnUnexpectedClose);
+    EXPECT_FALSE(l.OnConnection || l.OnDisconnect || l.OnOpen || l.OnClose || l.OnNewData || l.OnCallOffering);
+    EXPECT_TRUE(fake().boxes.empty());   // no device test at start
+}
+
+TEST_F(Dialing, NumbersAsDialed) {
+    struct Case { const char* number; const char* phone; const char* command; } cases[] = {
+        {"012", "0,12", "ATDT0,12;"},
+        {"0,12", "0,12", "ATDT0,12;"},
+        {"12", "12", "ATDT12;"},
+        {"0", "0,", "ATDT0,;"},
+        {" 012", " 012", "ATDT012;"},   // the blank stays in the number; the modem gets digits only
+        {"0 22 (123) 45-67", "0, 22 (123) 45-67", "ATDT0,22123456" "7;"},
+    };
+    start();
+    for (const Case& c : cases) {
+        sim.clear();
+        main->Dzwon(QString::fromLatin1(c.number));
+        EXPECT_EQ(line().PhoneNumber(), QString::fromLatin1(c.phone)) << c.number;
+        EXPECT_FALSE(line().WaitForCall);
+        EXPECT_EQ(line().DevIdToInitialize(), 0u);
+        EXPECT_TRUE(formDialing->isVisible());
+        ASSERT_TRUE(sim.waitForCommand("ATD")) << c.number;
+        EXPECT_EQ(sim.commands().front(), c.command);
+        hangUp();
+    }
+    EXPECT_TRUE(fake().boxes.empty());
+    EXPECT_TRUE(fake().beeps.empty());
+}
+
+TEST_F(Dialing, EmptyNumberOnlyBeeps) {
+    start();
+    for (const char* number : {"", "   ", "\t \r"}) {
+        fake().beeps.clear();
+        main->Dzwon(QString::fromLatin1(number));
+        EXPECT_EQ(fake().beeps, std::vector<unsigned>{MB_ICONEXCLAMATION}) << number;
+    }
+    EXPECT_TRUE(fake().boxes.empty());
+    EXPECT_FALSE(formDialing->isVisible());
+    pump(30);
+    EXPECT_EQ(sim.received(), "");
+}
+
+TEST_F(Dialing, WithoutAModemTheMessageComesFirst) {
+    start(false);
+    for (const char* number : {"", "123"}) {
+        fake().beeps.clear();
+        fake().boxes.clear();
+        main->Dzwon(QString::fromLatin1(number));
+        EXPECT_EQ(fake().beeps, std::vector<unsigned>{MB_ICONEXCLAMATION});
+        ASSERT_EQ(fake().boxes.size(), 1u);
+        EXPECT_EQ(fake().boxes[0].text, kNoModem);
+        EXPECT_EQ(fake().boxes[0].caption, QStringLiteral("Błąd!"));
+        EXPECT_EQ(fake().boxes[0].flags, 0x30u);
+    }
+}
+
+TEST_F(Dialing, WhileTheDialingWindowShowsTheRunningCallIsLeftAlone) {
+    start();
+    main->Dzwon(QStringLiteral("12"));
+    ASSERT_TRUE(sim.waitForCommand("ATD"));
+    main->Dzwon(QStringLiteral("34"));
+    EXPECT_EQ(fake().beeps, std::vector<unsigned>{MB_ICONEXCLAMATION});
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].text, kNoModem);
+    pump(50);
+    EXPECT_EQ(sim.commands(), std::vector<std::string>{"ATDT12;"});
+    EXPECT_EQ(line().PhoneNumber(), QStringLiteral("12"));
+    hangUp();
+}
+
+TEST_F(Dialing, BusyNumberClosesTheLineAndTheNextDialWorks) {
+    sim.answer("ATD", "BUSY");
+    start();
+    main->Dzwon(QStringLiteral("5"));
+    ASSERT_TRUE(waitUntil([&] { return Peer::LineHandle(line()) == 0; }));
+    EXPECT_FALSE(formDialing->isVisible());
+    EXPECT_TRUE(fake().boxes.empty());
+    sim.answer("ATD", "OK");
+    sim.clear();
+    main->Dzwon(QStringLiteral("6"));
+    ASSERT_TRUE(sim.waitForCommand("ATDT6;"));
+    hangUp();
+}
+
+TEST_F(Dialing, UnpluggedModemClosesTheLine) {
+    start();
+    main->Dzwon(QStringLiteral("5"));
+    ASSERT_TRUE(sim.waitForCommand("ATD"));
+    ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(line()) == 0; }));
+    sim.unplug();
+    ASSERT_TRUE(waitUntil([&] { return Peer::LineHandle(line()) == 0; }));
+    EXPECT_FALSE(formDialing->isVisible());
+}
+
+TEST_F(Dialing, QuickDialItemsForTheNamedEntries) {
+    start();
+    main->SzybkieNazwy[2] = QStringLiteral("Jan");
+    main->SzybkieTelefony[2] = QStringLiteral("012");
+    main->SzybkieNazwy[5] = QStringLiteral(" ");   // a blank counts as a name
+    main->Buduj_Menu();
+    const std::vector<QString> shown = visibleItems();
+    const std::vector<QString> expected = {QStringLiteral("Pomoc1"), QStringLiteral("N4"), QStringLiteral("MI2"),
+                                           QStringLiteral("MI5"), QStringLiteral("N2")};
+    ASSERT_GE(shown.size(), expected.size());
+    EXPECT_EQ(std::vector<QString>(shown.begin(), shown.begin() + 5), expected);
+    EXPECT_EQ(main->MI[2]->text(), QStringLiteral("Jan"));
+    EXPECT_EQ(main->MI[2]->toolTip(), QStringLiteral("012"));
+    EXPECT_TRUE(main->MI[2]->isEnabled());
+    EXPECT_FALSE(main->MI[5]->isEnabled());   // a name without a number
+
+    main->SzybkieTelefony[5] = QStringLiteral("44");
+    main->PopupMenu1Popup();
+    EXPECT_TRUE(main->MI[5]->isEnabled());
+    EXPECT_EQ(main->MI[5]->toolTip(), QStringLiteral("44"));
+    main->SzybkieTelefony[5].clear();
+    main->Buduj_Menu();
+    EXPECT_FALSE(main->MI[5]->isEnabled());
+    EXPECT_TRUE(main->MI[5]->toolTip().isEmpty());
+
+    main->SzybkieNazwy[2].clear();
+    main->SzybkieNazwy[5].clear();
+    main->Buduj_Menu();
+    EXPECT_FALSE(main->N4->isVisible());
+    for (int k = 1; k <= 8; ++k) EXPECT_FALSE(main->MI[k]->isVisible()) << k;
+}
+
+TEST_F(Dialing, WithoutAModemNoQuickDialItems) {
+    start(false);
+    for (int k = 1; k <= 8; ++k) {
+        main->SzybkieNazwy[k] = QStringLiteral("Osoba %1").arg(k);
+        main->SzybkieTelefony[k] = QString::number(k);
+    }
+    main->Buduj_Menu();
+    EXPECT_FALSE(main->N4->isVisible());
+    for (int k = 1; k <= 8; ++k) EXPECT_FALSE(main->MI[k]->isVisible()) << k;
+}
+
+TEST_F(Dialing, QuickDialItemDialsItsHint) {
+    start();
+    main->SzybkieNazwy[3] = QStringLiteral("Biuro");
+    main->SzybkieTelefony[3] = QStringLiteral("0221234567");
+    main->Buduj_Menu();
+    main->MI[3]->trigger();
+    EXPECT_EQ(line().PhoneNumber(), QStringLiteral("0,221234567"));
+    ASSERT_TRUE(sim.waitForCommand("ATDT0,221234567;"));
+    hangUp();
+}
+
+TEST_F(Dialing, NumberWithACommandIsRefusedAndTheWindowClosesTheLine) {
+    start();
+    main->SzybkieNazwy[1] = QStringLiteral("Zły");
+    main->SzybkieTelefony[1] = QStringLiteral("12;ATZ");
+    main->Buduj_Menu();
+    main->MI[1]->trigger();   // the error reaches the standard error box
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("TAPI Line: LINEERR_INVALADDRESS")));
+    EXPECT_TRUE(formDialing->isVisible());
+    formDialing->bHangUp->click();
+    EXPECT_EQ(Peer::LineHandle(line()), 0u);
+    pump(30);
+    EXPECT_EQ(sim.received(), "");
+}
+
+} // namespace
