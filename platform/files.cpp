@@ -21,6 +21,28 @@ void SaveBytesAtomic(const QString& path, const Bytes& data) {
         throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
+void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines) {
+    auto error = [&](const QSaveFile& f) {
+        return EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    };
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw error(f);
+    constexpr size_t kPiece = 1 << 20;
+    Bytes piece;
+    piece.reserve(kPiece + 4096);
+    auto put = [&] {
+        const bool whole = f.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+        piece.clear();
+        return whole;
+    };
+    for (const Bytes& l : lines) {
+        piece += l;
+        piece += "\r\n";
+        if (piece.size() >= kPiece && !put()) throw error(f);
+    }
+    if (!put() || !f.flush() || !f.commit()) throw error(f);
+}
+
 std::optional<Bytes> ReadBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -68,6 +90,6 @@ bool LineList::LoadFromFile(const QString& path) {
     return true;
 }
 
-void LineList::SaveToFile(const QString& path) const { SaveBytesAtomic(path, Join(lines)); }
+void LineList::SaveToFile(const QString& path) const { SaveLinesAtomic(path, lines); }
 
 } // namespace plat

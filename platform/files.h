@@ -12,6 +12,9 @@ namespace plat {
 
 // Raises EFCreateError naming the file when it cannot be written whole.
 void SaveBytesAtomic(const QString& path, const Bytes& data);
+// The same for lines, each followed by CR LF, written in pieces so that a
+// large file needs no second copy in memory.
+void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines);
 // nullopt when the file is missing or cannot be read.
 std::optional<Bytes> ReadBytes(const QString& path);
 bool FileExists(const QString& path);
