@@ -6,6 +6,7 @@
 #include "shell/unit_shared.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <charconv>
 #include <unordered_set>
@@ -19,25 +20,72 @@ plat::EFOpenError nieOtwarty(const QString& path) {
 void DaneKontaktow::Wczytaj(const QString& path) {
     Strings.clear();
     if (!QFileInfo::exists(path)) return;
-    auto data = plat::ReadBytes(path);
-    if (!data) throw nieOtwarty(path);
-    Strings = plat::LineList::Split(*data);
-}
-
-plat::Bytes DaneKontaktow::Tresc(int pomin) const {
-    size_t n = 0;
-    for (const plat::Bytes& l : Strings) n += l.size() + 2;
-    plat::Bytes out;
-    out.reserve(n);
-    for (size_t i = 0; i < Strings.size(); ++i) {
-        if (static_cast<int>(i) == pomin) continue;
-        out += Strings[i];
-        out += "\r\n";
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw nieOtwarty(path);
+    // Read in pieces and split as it comes: each line is stored once.
+    std::vector<char> piece(1 << 20);
+    plat::Bytes line;
+    bool poCR = false;   // the last piece ended with a CR, whose LF may follow
+    bool otwarta = false;
+    for (;;) {
+        const qint64 n = f.read(piece.data(), static_cast<qint64>(piece.size()));
+        if (n < 0) throw nieOtwarty(path);
+        if (n == 0) break;
+        size_t i = 0;
+        if (poCR && piece[0] == '\n') i = 1;
+        poCR = false;
+        size_t start = i;
+        for (; i < static_cast<size_t>(n); ++i) {
+            const char c = piece[i];
+            if (c != '\r' && c != '\n') continue;
+            line.append(piece.data() + start, i - start);
+            Strings.push_back(std::move(line));
+            line.clear();
+            otwarta = false;
+            if (c == '\r') {
+                if (i + 1 < static_cast<size_t>(n)) {
+                    if (piece[i + 1] == '\n') ++i;
+                } else {
+                    poCR = true;
+                }
+            }
+            start = i + 1;
+        }
+        if (start < static_cast<size_t>(n)) {
+            line.append(piece.data() + start, static_cast<size_t>(n) - start);
+            otwarta = true;
+        }
     }
-    return out;
+    if (otwarta) Strings.push_back(std::move(line));
 }
 
-void DaneKontaktow::Zapisz(const QString& path, int pomin) const { plat::SaveBytesAtomic(path, Tresc(pomin)); }
+void DaneKontaktow::Zapisz(const QString& path) const { plat::SaveLinesAtomic(path, Strings); }
+
+void DaneKontaktow::UsunIZapisz(int i, const QString& path) {
+    const auto at = Strings.begin() + i;
+    plat::Bytes usuniety = std::move(*at);
+    Strings.erase(at);
+    try {
+        Zapisz(path);
+    } catch (...) {
+        Strings.insert(Strings.begin() + i, std::move(usuniety));
+        throw;
+    }
+}
+
+namespace {
+bool piecCyfr(std::string_view t) {
+    if (t.size() != 5) return false;
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+int liczba(std::string_view t) {
+    int n = 0;
+    for (char c : t) n = n * 10 + (c - '0');
+    return n;
+}
+} // namespace
 
 plat::Bytes DaneKontaktow::NowyIdentyfikator() const {
     if (Strings.empty()) return "10000";
@@ -55,14 +103,21 @@ plat::Bytes DaneKontaktow::NowyIdentyfikator() const {
             throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(plat::fromCp1250(ostatni)));
         if (minus) n = -n;
     }
-    std::unordered_set<std::string_view> zajete;
-    zajete.reserve(Strings.size() * 2);
-    for (const plat::Bytes& l : Strings) zajete.insert(std::string_view(l).substr(0, 5));
+    // The first 5 characters of every line: five digits in a table, the
+    // rest in a set.
+    std::vector<bool> cyfry(100000);
+    std::unordered_set<std::string_view> inne;
+    for (const plat::Bytes& l : Strings) {
+        const std::string_view p = std::string_view(l).substr(0, 5);
+        if (piecCyfr(p)) cyfry[static_cast<size_t>(liczba(p))] = true;
+        else inne.insert(p);
+    }
     // Past 999999 every 5-digit prefix has come up: none is free.
     while (n < 1000000) {
         ++n;
         plat::Bytes kandydat = DopelnijBajty(std::to_string(n), 5);
-        if (!zajete.count(kandydat)) return kandydat;
+        const bool zajety = piecCyfr(kandydat) ? cyfry[static_cast<size_t>(liczba(kandydat))] : inne.count(kandydat) > 0;
+        if (!zajety) return kandydat;
     }
     throw plat::Exception(QStringLiteral("Brak wolnego identyfikatora dla nowego kontaktu"));
 }

@@ -20,10 +20,12 @@ public:
     // EFOpenError when the file is there but cannot be read, so that no
     // later write replaces contacts that were never loaded.
     void Wczytaj(const QString& path);
-    // All lines, each followed by CR LF, replacing the file atomically;
-    // the line at index pomin (if any) is left out. Raises EFCreateError.
-    void Zapisz(const QString& path, int pomin = -1) const;
-    plat::Bytes Tresc(int pomin = -1) const;
+    // All lines, each followed by CR LF, replacing the file atomically.
+    // Raises EFCreateError.
+    void Zapisz(const QString& path) const;
+    // Line i removed and the file written; when the write fails the line
+    // is put back and the error raised.
+    void UsunIZapisz(int i, const QString& path);
 
     // The identifier for a new contact: 10000 for an empty list, else the
     // first number after the last line's identifier, cut to 5 characters,

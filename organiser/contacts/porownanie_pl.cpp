@@ -3,6 +3,7 @@
 #include "rekord_kontaktu.h"
 
 #include <array>
+#include <cstdint>
 #include <numeric>
 
 namespace nota {
@@ -45,49 +46,58 @@ int PorownaniePL(std::string_view a, std::string_view b) { return porownajPrzyci
 void Sortowanie(std::vector<plat::Bytes>& lines, int& biezacy) {
     const size_t n = lines.size();
     if (n < 2) return;
-    std::vector<std::string_view> nazwy(n);
-    for (size_t i = 0; i < n; ++i) nazwy[i] = Przytnij(RekordKontaktu::Wycinek(lines[i], Nazwa));
+    auto nazwa = [&lines](uint32_t i) { return Przytnij(RekordKontaktu::Wycinek(lines[i], Nazwa)); };
 
     // Runs in order; a new one starts where a name sorts strictly after
     // the next.
-    std::vector<size_t> runs{0};
-    for (size_t i = 1; i < n; ++i)
-        if (porownajPrzyciete(nazwy[i - 1], nazwy[i]) > 0) runs.push_back(i);
+    std::vector<uint32_t> runs{0};
+    for (uint32_t i = 1; i < n; ++i)
+        if (porownajPrzyciete(nazwa(i - 1), nazwa(i)) > 0) runs.push_back(i);
     if (runs.size() == 1) return;
-    runs.push_back(n);
+    runs.push_back(static_cast<uint32_t>(n));
 
-    std::vector<size_t> a(n), buf(n);
-    std::iota(a.begin(), a.end(), size_t{0});
+    std::vector<uint32_t> a(n), buf(n);
+    std::iota(a.begin(), a.end(), uint32_t{0});
     while (runs.size() > 2) {
-        std::vector<size_t> next;
+        std::vector<uint32_t> next;
         size_t k = 0;
         for (; k + 2 < runs.size(); k += 2) {
-            size_t l = runs[k], r = runs[k + 1], out = runs[k];
-            const size_t lEnd = runs[k + 1], rEnd = runs[k + 2];
+            uint32_t l = runs[k], r = runs[k + 1], out = runs[k];
+            const uint32_t lEnd = runs[k + 1], rEnd = runs[k + 2];
             // Equal names: the left one first, so the order among them stays.
-            while (l < lEnd && r < rEnd)
-                buf[out++] = porownajPrzyciete(nazwy[a[r]], nazwy[a[l]]) < 0 ? a[r++] : a[l++];
+            while (l < lEnd && r < rEnd) buf[out++] = porownajPrzyciete(nazwa(a[r]), nazwa(a[l])) < 0 ? a[r++] : a[l++];
             while (l < lEnd) buf[out++] = a[l++];
             while (r < rEnd) buf[out++] = a[r++];
             next.push_back(runs[k]);
         }
         if (k + 1 < runs.size()) {
-            for (size_t i = runs[k]; i < runs[k + 1]; ++i) buf[i] = a[i];
+            for (uint32_t i = runs[k]; i < runs[k + 1]; ++i) buf[i] = a[i];
             next.push_back(runs[k]);
         }
-        next.push_back(n);
+        next.push_back(static_cast<uint32_t>(n));
         a.swap(buf);
         runs.swap(next);
     }
 
-    std::vector<plat::Bytes> sorted(n);
-    int nowy = biezacy;
-    for (size_t i = 0; i < n; ++i) {
-        sorted[i] = std::move(lines[a[i]]);
-        if (static_cast<int>(a[i]) == biezacy) nowy = static_cast<int>(i);
+    // Line a[i] goes to place i; moved along its cycles, without a copy.
+    for (size_t i = 0; i < n; ++i)
+        if (biezacy >= 0 && a[i] == static_cast<uint32_t>(biezacy)) {
+            biezacy = static_cast<int>(i);
+            break;
+        }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (a[i] == i) continue;
+        plat::Bytes tmp = std::move(lines[i]);
+        uint32_t j = i;
+        while (a[j] != i) {
+            const uint32_t k = a[j];
+            lines[j] = std::move(lines[k]);
+            a[j] = j;
+            j = k;
+        }
+        lines[j] = std::move(tmp);
+        a[j] = j;
     }
-    lines.swap(sorted);
-    biezacy = nowy;
 }
 
 } // namespace nota

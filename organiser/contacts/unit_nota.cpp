@@ -882,7 +882,7 @@ void TForm_Notatniczek::Button_KasujClick() {
         return;
     // The file without the line first: when it cannot be written, the
     // contact, its photo and its notes all stay.
-    SH_Data.Zapisz(PlikDanych, Biezacy);
+    SH_Data.UsunIZapisz(Biezacy, PlikDanych);
     const QString folder = plat::seam().ProgramFolder();
     usunZdjecie();
     const QString zdjecie = nota::SciezkaZdjecia(folder, Edit_ID->text());
@@ -893,7 +893,6 @@ void TForm_Notatniczek::Button_KasujClick() {
     const QString notatki = nota::SciezkaNotatek(folder, Edit_ID->text());
     if (!notatki.isEmpty() && plat::FileExists(notatki)) plat::DeleteFile(notatki);
 
-    SH_Data.Strings.erase(SH_Data.Strings.begin() + Biezacy);
     if (Biezacy == SH_Data.Count()) Biezacy = Biezacy - 1;
     const int b = Biezacy;
     Dane_Zeruj();

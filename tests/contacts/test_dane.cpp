@@ -2,6 +2,7 @@
 #include "contacts/dane_kontaktow.h"
 
 #include "exceptions.h"
+#include "files.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,44 @@ TEST(DaneKontaktow, MissingOrEmptyFileIsAnEmptyNotebook) {
     EXPECT_EQ(d.Count(), 0);
 }
 
-TEST(DaneKontaktow, SaveCanLeaveOneLineOut) {
+TEST(DaneKontaktow, RemovingALine) {
     TempDir dir;
     DaneKontaktow d;
     d.Strings = {"one", "two", "three"};
-    d.Zapisz(dir.file("x"), 1);
+    d.UsunIZapisz(1, dir.file("x"));
     EXPECT_EQ(dir.read("x"), "one\r\nthree\r\n");
-    EXPECT_EQ(d.Count(), 3);
+    EXPECT_EQ(d.Strings, (std::vector<plat::Bytes>{"one", "three"}));
+    // A file that cannot be written: the line comes back in its place.
+    QDir(dir.path()).mkdir("y");
+    EXPECT_THROW(d.UsunIZapisz(0, dir.file("y")), plat::EFCreateError);
+    EXPECT_EQ(d.Strings, (std::vector<plat::Bytes>{"one", "three"}));
+}
+
+// Lines that cross the pieces the file is read in.
+TEST(DaneKontaktow, LargeFileReadsLineForLine) {
+    TempDir dir;
+    std::vector<plat::Bytes> lines;
+    plat::Bytes data;
+    const char* ends[] = {"\r\n", "\r", "\n"};
+    for (int i = 0; i < 5000; ++i) {
+        lines.push_back(plat::Bytes(static_cast<size_t>(1 + i % 977), char('a' + i % 26)));
+        data += lines.back() + ends[i % 3];
+    }
+    lines.push_back("no end");
+    data += "no end";
+    dir.write("big", data);
+    DaneKontaktow d;
+    d.Wczytaj(dir.file("big"));
+    EXPECT_EQ(d.Strings, lines);
+    EXPECT_EQ(d.Strings, plat::LineList::Split(data));
+
+    // A CR as the last byte of a piece, with and without its LF after it.
+    for (const char* after : {"\nx", "x", "\r"}) {
+        const plat::Bytes edge = plat::Bytes((1 << 20) - 1, 'q') + "\r" + after;
+        dir.write("edge", edge);
+        d.Wczytaj(dir.file("edge"));
+        EXPECT_EQ(d.Strings, plat::LineList::Split(edge)) << d.Count();
+    }
 }
 
 // A write that fails half way (as on a full disk) leaves the old file whole.
