@@ -37,6 +37,8 @@ TformDialing::TformDialing(QObject*)
     ModemName->setObjectName(QStringLiteral("ModemName"));
     ModemName->setGeometry(0, 100, 264, 20);
     ModemName->setAlignment(Qt::AlignCenter);
+    // The name comes from the modem list: shown as it is, never as markup.
+    ModemName->setTextFormat(Qt::PlainText);
 
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));

@@ -82,7 +82,8 @@ TTAPILine::~TTAPILine() {
     CloseHandle(WriteEvent);
     CloseHandle(ReadEvent);
     if (TAPILineInstance == this) TAPILineInstance = nullptr;
-    delete ownDialing_;
+    // The program's end may have closed the window already (formDialing is then nullptr).
+    if (ownDialing_ && formDialing == ownDialing_) delete ownDialing_;
 }
 
 void TTAPILine::raise(const TNotifyEvent& event) {

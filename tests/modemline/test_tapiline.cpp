@@ -100,6 +100,36 @@ TEST_F(LineTest, OneComponentPerProcess) {
     EXPECT_NE(formDialing, nullptr);
 }
 
+TEST_F(LineTest, DialingWindowAsLaidOut) {
+    create();
+    TformDialing* w = formDialing;
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Wybieranie..."));
+    EXPECT_EQ(w->size(), QSize(264, 120));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);   // no close box
+    EXPECT_EQ(w->bHangUp->text(), QStringLiteral("Odłącz modem"));
+    EXPECT_EQ(w->bHangUp->geometry(), QRect(8, 68, 249, 29));
+    EXPECT_EQ(w->Label1->text(), QStringLiteral("Po wybraniu numeru naciśnij przycisk Odłącz modem"));
+    EXPECT_EQ(w->RxLabel1->text(), QStringLiteral("Kestrova"));
+    EXPECT_EQ(w->Image->pixmap().size(), QSize(41, 41));
+    EXPECT_TRUE(w->ModemName->text().isEmpty());
+    QApplication::setWindowIcon(QIcon(TformDialing::TelephonePicture()));
+    w->show();
+    EXPECT_FALSE(w->Image1->pixmap().isNull());   // the application's icon
+    w->hide();
+    QApplication::setWindowIcon(QIcon());
+}
+
+TEST_F(LineTest, WindowClosedBeforeItsComponentAtTheProgramsEnd) {
+    create();
+    delete formDialing;   // as the entry point does with the windows left
+    EXPECT_EQ(formDialing, nullptr);
+    dial(QStringLiteral("1"));   // a call without the window still works
+    EXPECT_TRUE(sim.waitForCommand("ATDT1;"));
+    line.reset();   // no second deletion
+}
+
 TEST_F(LineTest, StartsWithItsDefaults) {
     create();
     EXPECT_TRUE(line->WaitForCall);
@@ -206,6 +236,7 @@ TEST_F(LineTest, DialingWindowNamesTheDevice) {
     EXPECT_EQ(formDialing->ModemName->text(), QStringLiteral("Line Unnamed"));
     line->SetDevIdToInitialize(1);
     EXPECT_EQ(formDialing->ModemName->text(), QStringLiteral("Line Name is Empty"));
+    EXPECT_EQ(formDialing->ModemName->textFormat(), Qt::PlainText);   // "<b>" in a name is text
 }
 
 // --- calls ----------------------------------------------------------------
