@@ -247,3 +247,22 @@ TEST_F(Dialing, NumberWithACommandIsRefusedAndTheWindowClosesTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialing, ModemWhoseDeviceIsMissingShowsTheLineError) {
+    addModem(0, QStringLiteral("Odłączony"), QStringLiteral("/nonexistent/ttyACM0"));
+    start(false);
+    main->SzybkieNazwy[1] = QStringLiteral("Dom");
+    main->SzybkieTelefony[1] = QStringLiteral("12");
+    main->Buduj_Menu();
+    EXPECT_TRUE(main->MI[1]->isVisible());   // the modem is listed
+    main->MI[1]->trigger();
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].text, QStringLiteral("TAPI Line: LINEERR_NODEVICE."));
+    EXPECT_FALSE(formDialing->isVisible());
+    EXPECT_EQ(line().DevIdToInitialize(), 0xFFFFFFFFu);
+    EXPECT_EQ(Peer::LineHandle(line()), 0u);
+}
+
+} // namespace
