@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
@@ -442,11 +443,41 @@ TEST_F(Notatniczek, StoredPositionPastTheEndOpensOnAContact) {
 }
 
 TEST_F(Notatniczek, OpeningTwiceBeepsAndKeepsOneWindow) {
-    auto& w = otworz();
+    main = std::make_unique<TForm_Main>();
+    main->RxTrayIcon1->OnDblClick();   // the tray icon opens it too
+    ASSERT_NE(Form_Notatniczek, nullptr);
+    TForm_Notatniczek* w = Form_Notatniczek;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(main->RxTrayIcon1->IconIndex(), 1);
     fake().beeps.clear();
     main->KontaktyClick();
-    EXPECT_EQ(Form_Notatniczek, &w);
+    EXPECT_EQ(Form_Notatniczek, w);
     EXPECT_EQ(fake().beeps, std::vector<unsigned>{plat::MB_ICONEXCLAMATION});
+}
+
+// A data file that is there but cannot be read must not open as an empty
+// notebook, whose first add would replace it.
+TEST_F(Notatniczek, UnreadableDataFileKeepsTheWindowClosed) {
+    QDir(dir.path()).mkdir("Kestrova.data");
+    main = std::make_unique<TForm_Main>();
+    main->RxTrayIcon1->OnDblClick();
+    EXPECT_EQ(Form_Notatniczek, nullptr);
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONSTOP);
+    EXPECT_TRUE(fake().boxes[0].text.contains("Kestrova.data"));
+}
+
+TEST_F(Notatniczek, NotesTakeAtMost4096TypedCharacters) {
+    dane({linia("10000", "Adamski")});
+    auto& w = otworz();
+    w.Memo_Notatki->setPlainText(QString(4094, 'n'));
+    w.Memo_Notatki->moveCursor(QTextCursor::End);
+    klawisze(w.Memo_Notatki, "abc");
+    EXPECT_EQ(w.Memo_Notatki->toPlainText(), QString(4094, 'n') + "ab");
+    // Typing over a selection may replace it.
+    w.Memo_Notatki->selectAll();
+    klawisze(w.Memo_Notatki, "x");
+    EXPECT_EQ(w.Memo_Notatki->toPlainText(), "x");
 }
 
 TEST_F(Notatniczek, OtherLinesSurviveSavesByteForByte) {
