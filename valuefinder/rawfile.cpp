@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -152,6 +153,22 @@ std::uint64_t WordReader::lineEnds(const char* p) {
         if (p[i] == '\n') mask |= std::uint64_t(1) << i;
     return mask;
 #endif
+}
+
+bool WordReader::Expected::Set(std::int64_t value) {
+    char line[32] = {};
+    char* end = std::to_chars(line, line + 20, value).ptr;
+    const unsigned digits = static_cast<unsigned>(end - line);
+    if (value < 0 || digits + 2 > 16) return false;
+    end[0] = '\r';
+    end[1] = '\n';
+    length = digits + 2;
+    lastByte = digits - 1;
+    lastDigit = static_cast<unsigned>(value % 10);
+    std::memcpy(text, line, 16);
+    mask[0] = length >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
+    mask[1] = length <= 8 ? 0 : length >= 16 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * (length - 8))) - 1;
+    return true;
 }
 
 void WordReader::skipSpace() {

@@ -150,6 +150,11 @@ public:
                 continue;
             }
             if constexpr (std::endian::native == std::endian::little) {
+                if (runPause_ > 0) --runPause_;
+                else if (last_ >= 0) {
+                    count += followRun(max - count, f);
+                    if (count == max) break;
+                }
                 if (len_ - pos_ >= kFast) {
                     const std::size_t base = pos_;
                     std::uint64_t ends = lineEnds(buf_.data() + base);
@@ -164,6 +169,7 @@ public:
                             break;
                         }
                         f(Number, static_cast<std::int64_t>(v), std::string_view(buf_.data() + s, e - s - 1));
+                        last_ = static_cast<std::int64_t>(v);
                         ++count;
                         s = e + 1;
                     }
@@ -195,9 +201,51 @@ private:
         std::string_view w;
         const Kind kind = NextNumber(v, w);
         if (kind == End) return false;
+        last_ = kind == Number ? v : -1;
         f(kind, v, w);
         return true;
     }
+    // The list START writes holds consecutive addresses: while the lines
+    // are exactly the text of the number after the last one (digits, CR,
+    // LF), they are compared with that text instead of being read digit by
+    // digit. Answers how many lines matched.
+    template <class F>
+    std::int64_t followRun(std::int64_t max, F& f) {
+        std::int64_t v = last_ + 1;
+        Expected x;
+        if (!x.Set(v)) return 0;
+        std::size_t pos = pos_;
+        std::int64_t count = 0;
+        const char* data = buf_.data();
+        while (count < max && len_ - pos >= kFast) {
+            const char* p = data + pos;
+            if ((load8(p) & x.mask[0]) != x.text[0] || (load8(p + 8) & x.mask[1]) != x.text[1]) break;
+            f(Number, v, std::string_view(p, x.length - 2));
+            ++count;
+            pos += x.length;
+            ++v;
+            // The last digit goes up by one; every tenth number anew.
+            if (++x.lastDigit == 10) {
+                if (!x.Set(v)) break;
+            } else {
+                x.text[x.lastByte >> 3] += std::uint64_t(1) << (8 * (x.lastByte & 7));
+            }
+        }
+        pos_ = pos;
+        if (count > 0) last_ = v - 1;
+        // Not a run here: look again some blocks later.
+        else runPause_ = 16;
+        return count;
+    }
+    struct Expected {
+        std::uint64_t text[2];
+        std::uint64_t mask[2];
+        unsigned length;     // digits, CR and LF
+        unsigned lastByte;   // where the last digit is
+        unsigned lastDigit;
+        bool Set(std::int64_t value);
+    };
+
     // Bit i set when the byte at p + i (i < 64) is a line feed.
     static std::uint64_t lineEnds(const char* p);
     // [s, e) holds 1 to 16 digits and a CR, e being a line feed.
@@ -247,6 +295,8 @@ private:
     std::size_t pos_ = 0, len_ = 0;
     bool end_ = false;
     bool skipRest_ = false;   // the rest of a cut word is still to drop
+    std::int64_t last_ = -1;  // the last number read, -1 after another word
+    int runPause_ = 0;
 };
 
 // A new file written through a buffer; an error is remembered and told by

@@ -68,6 +68,67 @@ TEST(WordReader, LongNumbersReadExactlyUpTo18Digits) {
         EXPECT_EQ(numbersOf(dir.file("long.txt"), size), expected) << "buffer " << size;
 }
 
+// What Scan yields, taking at most `step` words a call.
+std::vector<std::string> scannedOf(const QString& path, std::size_t bufferSize, std::int64_t step) {
+    qvn::InputFile file(path);
+    qvn::WordReader words(file, bufferSize);
+    std::vector<std::string> out;
+    for (;;) {
+        const std::int64_t got = words.Scan(step, [&](qvn::WordReader::Kind kind, std::int64_t v, std::string_view word) {
+            if (kind == qvn::WordReader::Number) {
+                EXPECT_EQ(std::to_string(v), std::string(word).erase(0, std::min(word.find_first_not_of('0'), word.size() - 1)));
+                out.push_back(std::to_string(v));
+            } else {
+                out.push_back("?");
+            }
+        });
+        if (got < step) break;
+    }
+    return out;
+}
+
+// Words split at white space, each a number when it is 1 to 18 digits.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        const bool digits = word.size() <= 18 && word.find_first_not_of("0123456789") == std::string::npos;
+        out.push_back(digits ? std::to_string(std::stoll(word)) : "?");
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ' || c == '\r' || c == '\n' || c == '\t') flush();
+        else word += c;
+    }
+    flush();
+    return out;
+}
+
+TEST(WordReader, ScanFollowsRunsOfConsecutiveAddressesAndEveryBreakInThem) {
+    TempDir dir;
+    std::string text;
+    for (long long i = 0; i < 30000; ++i) {
+        if (i == 501 || i == 777) continue;                        // gaps
+        if (i == 1000) { text += "01000\r\n"; continue; }        // a leading zero
+        if (i == 2000) { text += "x\r\n"; continue; }            // a word
+        if (i == 3000) { text += "3000\n"; continue; }            // LF only
+        if (i == 4000) { text += "4000\r\n\r\n"; continue; }    // a blank line after it
+        if (i == 5000) { text += "5000 5001\r\n"; ++i; continue; }
+        if (i == 6000) { text += "6000\r"; continue; }            // CR only
+        if (i == 7000) { text += "7000\r\n7000\r\n"; continue; } // twice
+        text += std::to_string(i) + "\r\n";
+    }
+    text += "999999\r\n1000000\r\n1000001\r\n99999999999999\r\n100000000000000\r\n100000000000001";
+    dir.write("run.txt", text);
+    const std::vector<std::string> expected = wordsOf(text);
+    for (std::size_t size : {std::size_t(64), std::size_t(100), std::size_t(4096), std::size_t(1) << 16}) {
+        for (std::int64_t step : {std::int64_t(1), std::int64_t(7), std::int64_t(1) << 40}) {
+            EXPECT_EQ(scannedOf(dir.file("run.txt"), size, step), expected) << "buffer " << size << " step " << step;
+        }
+    }
+}
+
 TEST(WordReader, MissingFileHasNoWords) {
     qvn::InputFile file(QStringLiteral("/nonexistent/list.txt"));
     qvn::WordReader words(file);
