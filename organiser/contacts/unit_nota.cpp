@@ -557,10 +557,10 @@ void TForm_Notatniczek::FormCreate() {
     setFixedSize(408, 335);
     PlikDanych = plat::seam().ProgramFolder() + QStringLiteral("Kestrova.data");
     SH_Data.Clear();
-    if (QFileInfo::exists(PlikDanych)) {
-        SH_Data.Wczytaj(PlikDanych);
-        Biezacy = -1;
-    }
+    if (QFileInfo::exists(PlikDanych)) SH_Data.Wczytaj(PlikDanych);
+    // Also when the file has gone since the last opening: a position kept
+    // from then points at no record.
+    Biezacy = -1;
 }
 
 void TForm_Notatniczek::FormShow() {

@@ -419,6 +419,23 @@ TEST_F(Notatniczek, CloseStoresThePositionAndPrintOptions) {
     EXPECT_FALSE(again.druk_email->isChecked());
 }
 
+TEST_F(Notatniczek, DataFileGoneSinceTheLastOpening) {
+    dane({linia("10000", "Adamski"), linia("10001", "Bąk"), linia("10002", "Cis")});
+    auto& w = otworz();
+    w.BitBtn4Click();
+    zamknij(w);
+    QFile::remove(dir.file("Kestrova.data"));
+    auto& again = otworz();
+    EXPECT_EQ(again.Label_Ile->text(), "0/0");
+    fake().beeps.clear();
+    again.BitBtn1Click();
+    again.BitBtn2Click();
+    again.BitBtn3Click();
+    again.BitBtn4Click();
+    EXPECT_EQ(fake().beeps.size(), 4u);
+    EXPECT_FALSE(dir.exists("Kestrova.data"));
+}
+
 TEST_F(Notatniczek, CloseAsksAboutChanges) {
     dane({linia("10000", "Adamski")});
     auto& w = otworz();
