@@ -108,14 +108,21 @@ int main(int argc, char** argv) {
     const QString save = QString::fromLocal8Bit(dir.c_str()) + QStringLiteral("/save.bin");
     const QString save2 = QString::fromLocal8Bit(dir.c_str()) + QStringLiteral("/save2.bin");
     const auto mode = static_cast<qvn::SearchMode>(std::atoi(argv[3]));
+    // The pass alone, without the program's start and exit, goes to stdout.
+    const auto t0 = std::chrono::steady_clock::now();
+    auto passTime = [&] {
+        std::printf("pass\t%.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    };
     if (cmd == "start") {
         search.Start(save, mode, QStringLiteral("0"), view);
+        passTime();
         std::fprintf(stderr, "found %lld\n", static_cast<long long>(search.FoundCount));
         return 0;
     }
     if (cmd == "continue" && argc >= 6) {
         search.CandidateCount = std::atoll(argv[5]);
         if (!search.Continue(save2, mode, sign(argv[4]), QStringLiteral("1"), view)) return 1;
+        passTime();
         std::fprintf(stderr, "kept %lld\n", static_cast<long long>(search.FoundCount));
         return 0;
     }
