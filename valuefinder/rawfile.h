@@ -224,11 +224,12 @@ private:
             ++count;
             pos += x.length;
             ++v;
-            // The last digit goes up by one; every tenth number anew.
-            if (++x.lastDigit == 10) {
-                if (!x.Set(v)) break;
-            } else {
+            // Counted up in the text; one more digit needs the text anew.
+            if (x.lastDigit != 9) {
+                ++x.lastDigit;
                 x.text[x.lastByte >> 3] += std::uint64_t(1) << (8 * (x.lastByte & 7));
+            } else if (!x.Carry() && !x.Set(v)) {
+                break;
             }
         }
         pos_ = pos;
@@ -244,6 +245,20 @@ private:
         unsigned lastByte;   // where the last digit is
         unsigned lastDigit;
         bool Set(std::int64_t value);
+        // From ...9 to ...0 with one more in the digit before; false when
+        // every digit was a nine.
+        bool Carry() {
+            lastDigit = 0;
+            for (int i = static_cast<int>(lastByte); i >= 0; --i) {
+                const unsigned w = static_cast<unsigned>(i) >> 3, shift = 8 * (static_cast<unsigned>(i) & 7);
+                if (((text[w] >> shift) & 0xFF) != '9') {
+                    text[w] += std::uint64_t(1) << shift;
+                    return true;
+                }
+                text[w] -= std::uint64_t('9' - '0') << shift;
+            }
+            return false;
+        }
     };
 
     // Bit i set when the byte at p + i (i < 64) is a line feed.
