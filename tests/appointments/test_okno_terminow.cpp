@@ -60,11 +60,10 @@ using Wiersze = std::vector<std::string>;
 // Settings, registry and program folder in temporary places.
 class Srodowisko : public ::testing::Test {
 protected:
-    TempDir dir, rejestr;
+    TempDir dir;
+    testing_support::TempRegistry rejestr;
 
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", rejestr.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", rejestr.path().toLocal8Bit());
         fake().programFolder = dir.folder();
         fake().programFile = dir.file(QStringLiteral("Kestrova"));
         fake().now = dzien(2024, 5, 10) + 0.5;

@@ -45,10 +45,9 @@ const QString kZastepcza = QString::fromUtf8("\u02D9Wprowadź nazwisko\u02D9");
 class Notatniczek : public ::testing::Test {
 protected:
     TempDir dir;
+    testing_support::TempRegistry registry;
 
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", QFile::encodeName(dir.file("winreg")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.file("xdg")));
         fake().programFolder = dir.folder();
         fake().programFile = dir.file("Kestrova");
         Biezacy = -1;
@@ -59,8 +58,6 @@ protected:
         delete Form_Notatniczek;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
-        qunsetenv("REGISTRY_STORE_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
     void ustawienia(const char* section, const char* key, const char* value) {

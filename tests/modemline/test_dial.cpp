@@ -28,8 +28,6 @@ const QString kNoModem = QStringLiteral("W tym komputerze nie zainstalowano mode
 class Dialing : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", store.path().toLocal8Bit());
         fake().programFolder = folder.folder();
         fake().programFile = folder.file(QStringLiteral("Kestrova"));
         saved = tapiTimings();
@@ -40,8 +38,6 @@ protected:
         delete main;
         pump(20);
         tapiTimings() = saved;
-        qunsetenv("REGISTRY_STORE_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
     }
     void start(bool withModem = true) {
         if (withModem) addModem(0, QStringLiteral("Modem"), sim.slavePath());
@@ -67,7 +63,8 @@ protected:
         return out;
     }
 
-    TempDir folder, store;
+    TempDir folder;
+    testing_support::TempRegistry registry;
     HayesSim sim;
     TapiTimings saved;
     TForm_Main* main = nullptr;

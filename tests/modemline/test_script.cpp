@@ -27,7 +27,6 @@ namespace {
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", dir.path().toLocal8Bit());
         saved = tapiTimings();
         tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
         savedFormat = formatSettings();
@@ -47,7 +46,6 @@ protected:
         pump(20);
         formatSettings() = savedFormat;
         tapiTimings() = saved;
-        qunsetenv("REGISTRY_STORE_DIR");
     }
     // Runs the script; done once it has ended one way or the other.
     void run(const QStringList& script, int ms = 10000) {
@@ -69,7 +67,8 @@ protected:
         t->start(20);
     }
 
-    testing_support::TempDir dir;
+    testing_support::TempRegistry registry;
+    testing_support::TempDir& dir = registry.store;
     HayesSim sim;
     TapiTimings saved;
     FormatSettings savedFormat;

@@ -33,7 +33,6 @@ void collect(DWORD hDevice, DWORD message, DWORD instance, DWORD p1, DWORD p2, D
 class TapiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", dir.path().toLocal8Bit());
         saved = tapiTimings();
         tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
         g_msgs.clear();
@@ -43,7 +42,6 @@ protected:
         if (app) lineShutdown(app);
         pump(20);
         tapiTimings() = saved;
-        qunsetenv("REGISTRY_STORE_DIR");
     }
     void init() {
         ASSERT_EQ(lineInitialize(&app, GetModuleHandle(nullptr), collect, "test", &devices), 0);
@@ -71,7 +69,8 @@ protected:
     static bool waitState(DWORD state) { return waitFor(LINE_CALLSTATE, state); }
     static bool waitReply(LONG request) { return waitFor(LINE_REPLY, DWORD(request)); }
 
-    testing_support::TempDir dir;
+    testing_support::TempRegistry registry;
+    testing_support::TempDir& dir = registry.store;
     HayesSim sim;
     TapiTimings saved;
     HLINEAPP app = 0;

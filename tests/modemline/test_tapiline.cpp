@@ -46,7 +46,6 @@ QString raised(const std::function<void()>& f) {
 class LineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", dir.path().toLocal8Bit());
         saved = tapiTimings();
         tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
         ASSERT_TRUE(sim.ok());
@@ -55,7 +54,6 @@ protected:
         line.reset();
         pump(20);
         tapiTimings() = saved;
-        qunsetenv("REGISTRY_STORE_DIR");
     }
     void create(bool withModem = true) {
         if (withModem) addModem(0, QStringLiteral("Modem testowy"), sim.slavePath());
@@ -74,7 +72,8 @@ protected:
         return false;
     }
 
-    testing_support::TempDir dir;
+    testing_support::TempRegistry registry;
+    testing_support::TempDir& dir = registry.store;
     HayesSim sim;
     TapiTimings saved;
     std::unique_ptr<TTAPILine> line;

@@ -13,21 +13,14 @@ namespace {
 
 class Registry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    }
-    void TearDown() override {
-        qunsetenv("REGISTRY_STORE_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
-    }
     TRegistry open(HKEY root, const QString& key) {
         TRegistry r;
         r.RootKey = root;
         EXPECT_TRUE(r.OpenKey(key, true));
         return r;
     }
-    TempDir store, config;
+    testing_support::TempRegistry registry;
+    TempDir& store = registry.store;
 };
 
 TEST_F(Registry, EveryValueTypeSurvivesTheFile) {

@@ -55,15 +55,10 @@ struct Put {
 class StoreTest : public ::testing::Test {
 protected:
     testing_support::TempDir dir;
+    testing_support::TempRegistry registry;
 
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", QFile::encodeName(dir.path() + QStringLiteral("/winreg")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/xdg")));
         InitRegistryStrings();
-    }
-    void TearDown() override {
-        qunsetenv("REGISTRY_STORE_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
     QString StoreFile(HKEY root) const { return plat::RegistryStore::FileFor(root); }

@@ -20,15 +20,11 @@ namespace {
 class Organiser : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", store.path().toLocal8Bit());
         fake().programFolder = folder.folder();
         fake().programFile = folder.file(QStringLiteral("Kestrova"));
     }
     void TearDown() override {
         delete main;
-        qunsetenv("REGISTRY_STORE_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
     }
     TForm_Main* start() {
         main = new TForm_Main;
@@ -38,7 +34,8 @@ protected:
         main->INIZapisz(TForm_Main::PlikUstawien());
         return folder.read(QStringLiteral("Kestrova.ini"));
     }
-    TempDir folder, store;
+    TempDir folder;
+    testing_support::TempRegistry registry;
     TForm_Main* main = nullptr;
 };
 

@@ -60,21 +60,13 @@ TEST(SharedTexts, DigitsPaddingAndWordSwap) {
 
 class Autostart : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("REGISTRY_STORE_DIR", store.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    }
-    void TearDown() override {
-        qunsetenv("REGISTRY_STORE_DIR");
-        qunsetenv("XDG_CONFIG_HOME");
-    }
     static QString runValue() {
         plat::TRegistry r;
         r.RootKey = plat::HKEY_CURRENT_USER;
         if (!r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), false)) return QStringLiteral("<no key>");
         return r.ValueExists(QStringLiteral("Kestrova")) ? r.ReadString(QStringLiteral("Kestrova")) : QStringLiteral("<none>");
     }
-    TempDir store, config;
+    testing_support::TempRegistry registry;
 };
 
 TEST_F(Autostart, AddQueryRemove) {

@@ -33,4 +33,22 @@ private:
     QTemporaryDir dir_;
 };
 
+// A registry store and an autostart folder of the test's own, in force
+// while the object lives.
+class TempRegistry {
+public:
+    TempRegistry() {
+        qputenv("REGISTRY_STORE_DIR", QFile::encodeName(store.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    }
+    ~TempRegistry() {
+        qunsetenv("REGISTRY_STORE_DIR");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    TempRegistry(const TempRegistry&) = delete;
+    TempRegistry& operator=(const TempRegistry&) = delete;
+
+    TempDir store, config;
+};
+
 } // namespace testing_support
