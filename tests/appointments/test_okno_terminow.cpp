@@ -38,13 +38,6 @@ void klawisz(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 
 void usunZamkniete() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-// A terminate request leaves Qt refusing every later event loop; one run of
-// the application loop clears that, so later modal windows work again.
-void przywrocPetle() {
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
-
 // Each row as "date|person|place|description".
 std::vector<std::string> wiersze(QTreeWidget* list) {
     std::vector<std::string> out;
@@ -330,7 +323,6 @@ TEST_F(OknoTerminow, EnterMovesToTheNextFieldAndCtrlAltShiftQEndsTheOrganiser) {
     EXPECT_FALSE(plat::Application::Terminated());
     klawisz(w.ListView1, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_TRUE(plat::Application::Terminated());
-    przywrocPetle();
 }
 
 TEST_F(OknoTerminow, ShownSetsTheOpenIconAndClosingBringsBackTheIdleOne) {
