@@ -83,36 +83,28 @@ QString NextChangeSignCaption(const QString& caption) {
 
 KeepRule::KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value) {
     const int amount = static_cast<std::int8_t>(value);
-    for (unsigned now = 0; now < 256; ++now) {
-        for (unsigned before = 0; before < 256; ++before) {
-            const int n = static_cast<std::int8_t>(now);
-            const int o = static_cast<std::int8_t>(before);
-            bool keep = false;
-            switch (mode) {
-            case NormalSearch: keep = now == value; break;
-            case ChangeByValueSearch:
-                // Computed as whole numbers: 127 + 1 expects 128, which no byte is.
-                switch (sign) {
-                case ChangeSign::Minus: keep = n == o - amount; break;
-                case ChangeSign::Plus: keep = n == o + amount; break;
-                case ChangeSign::Equal: keep = n == o; break;
-                case ChangeSign::Unknown: keep = n == 0; break;
-                }
-                break;
-            case ChangeVectorSearch:
-                switch (sign) {
-                case ChangeSign::Minus: keep = n < o; break;
-                case ChangeSign::Plus: keep = n > o; break;
-                case ChangeSign::Equal: keep = n == o; break;
-                case ChangeSign::Unknown: keep = false; break;
-                }
-                break;
-            }
-            if (keep) {
-                const unsigned i = (now << 8) | before;
-                bits_[i >> 6] |= std::uint64_t(1) << (i & 63);
-            }
+    switch (mode) {
+    case NormalSearch:
+        test_ = Test::ByteIs;
+        value_ = value;
+        break;
+    case ChangeByValueSearch:
+        switch (sign) {
+        case ChangeSign::Minus: test_ = Test::ChangedBy; change_ = -amount; break;
+        case ChangeSign::Plus: test_ = Test::ChangedBy; change_ = amount; break;
+        case ChangeSign::Equal: test_ = Test::ChangedBy; change_ = 0; break;
+        // The expected value stays at 0.
+        case ChangeSign::Unknown: test_ = Test::ByteIs; value_ = 0; break;
         }
+        break;
+    case ChangeVectorSearch:
+        switch (sign) {
+        case ChangeSign::Minus: test_ = Test::Lower; break;
+        case ChangeSign::Plus: test_ = Test::Higher; break;
+        case ChangeSign::Equal: test_ = Test::ChangedBy; change_ = 0; break;
+        case ChangeSign::Unknown: test_ = Test::Never; break;
+        }
+        break;
     }
 }
 

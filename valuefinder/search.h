@@ -44,12 +44,22 @@ class KeepRule {
 public:
     KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value);
     bool Keeps(std::uint8_t now, std::uint8_t before) const {
-        const unsigned i = (unsigned(now) << 8) | before;
-        return (bits_[i >> 6] >> (i & 63)) & 1u;
+        const int n = static_cast<std::int8_t>(now), o = static_cast<std::int8_t>(before);
+        switch (test_) {
+        case Test::ByteIs: return now == value_;
+        case Test::ChangedBy: return n == o + change_;   // whole numbers: nothing wraps around
+        case Test::Lower: return n < o;
+        case Test::Higher: return n > o;
+        case Test::Never: break;
+        }
+        return false;
     }
 
 private:
-    std::uint64_t bits_[65536 / 64] = {};
+    enum class Test { ByteIs, ChangedBy, Lower, Higher, Never };
+    Test test_ = Test::Never;
+    std::uint8_t value_ = 0;
+    int change_ = 0;
 };
 
 // Counts items and moves the bar one place every n / ProgressSteps items,
