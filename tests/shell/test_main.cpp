@@ -94,6 +94,20 @@ TEST_F(Organiser, StoredValuesAreReadAndWrittenBackAsTheRulesSay) {
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 
+TEST_F(Organiser, NonsenseInTheSettingsFileGivesTheDefaults) {
+    const std::string huge(200000, 'x');
+    folder.write(QStringLiteral("Kestrova.ini"), "Urodziny=01.01.2000\nZAKRES=9\n\x81\xFF\x01garbage\n[Szybkie wybieranie\n"
+                                                 "[Kalkulacje]\nVAT1=" + huge + "\n[Szybkie wybieranie]\n01_Nazwa_=" + huge + "\n");
+    start();
+    EXPECT_EQ(main->DataUrodzin, QStringLiteral("15.12.1974")) << "keys before any section belong to none";
+    EXPECT_EQ(main->ZakresTerminow, 3);
+    EXPECT_EQ(main->StawkaVAT1, 22) << "a huge value is no number";
+    EXPECT_EQ(main->SzybkieNazwy[1].size(), 200000);
+    EXPECT_EQ(writtenSettings().rfind("Urodziny=01.01.2000\r\nZAKRES=9\r\n\x81\xFF\x01garbage\r\n", 0), 0u)
+        << "lines the organiser does not understand stay as they were";
+    EXPECT_TRUE(fake().boxes.empty());
+}
+
 TEST_F(Organiser, APositionThatIsNotANumberOpensOnTheFirstContact) {
     folder.write(QStringLiteral("Kestrova.ini"), "[Kontakty]\nOstatnia_Pozycja=x1\n");
     start();
