@@ -76,6 +76,9 @@ void TForm_Main::Buduj_Menu() {
         if (!SzybkieNazwy[k].isEmpty()) {
             item->setText(SzybkieNazwy[k]);
             item->setVisible(true);
+            // QAction's tool tip falls back to the caption when empty, so the
+            // number to dial is kept as a property of its own.
+            item->setProperty("Hint", SzybkieTelefony[k]);
             item->setToolTip(SzybkieTelefony[k]);
             item->setEnabled(!SzybkieTelefony[k].isEmpty());
             any = true;
@@ -88,7 +91,7 @@ void TForm_Main::Buduj_Menu() {
 
 void TForm_Main::PopupMenu1Popup() { Buduj_Menu(); }
 
-void TForm_Main::MI8Click(QAction* sender) { Dzwon(sender->toolTip()); }
+void TForm_Main::MI8Click(QAction* sender) { Dzwon(sender->property("Hint").toString()); }
 
 void TForm_Main::TAPILine1DropCall() {
     if (TAPILine1) TAPILine1->CloseLine();

@@ -199,6 +199,18 @@ TEST_F(Dialing, QuickDialItemsForTheNamedEntries) {
     EXPECT_FALSE(main->MI[5]->isEnabled());
     EXPECT_TRUE(main->MI[5]->toolTip().isEmpty());
 
+    // The hint holds the number, never the caption (an empty tool tip reads as the caption).
+    main->SzybkieNazwy[7] = QStringLiteral("Ola");
+    main->SzybkieTelefony[7] = QStringLiteral("77");
+    main->Buduj_Menu();
+    EXPECT_EQ(main->MI[7]->property("Hint").toString(), QStringLiteral("77"));
+    EXPECT_EQ(main->MI[2]->property("Hint").toString(), QStringLiteral("012"));
+    main->SzybkieTelefony[7].clear();
+    main->Buduj_Menu();
+    EXPECT_FALSE(main->MI[7]->isEnabled());
+    EXPECT_TRUE(main->MI[7]->property("Hint").toString().isEmpty());
+    main->SzybkieNazwy[7].clear();
+
     main->SzybkieNazwy[2].clear();
     main->SzybkieNazwy[5].clear();
     main->Buduj_Menu();
