@@ -39,7 +39,8 @@ namespace {
 const QString kModemKey = QStringLiteral("\\System\\CurrentControlSet\\Services\\Class\\Modem");
 
 bool isDialable(char c) {
-    return (c >= '0' && c <= '9') || std::strchr("*#+,WPTwpt!@$", c) != nullptr;
+    // strchr also finds the terminator: a NUL byte is no digit.
+    return (c >= '0' && c <= '9') || (c != '\0' && std::strchr("*#+,WPTwpt!@$", c) != nullptr);
 }
 bool isFormatting(char c) { return c == ' ' || c == '-' || c == '(' || c == ')' || c == '.'; }
 

@@ -203,6 +203,7 @@ TEST(TapiDialString, OnlyDialableAndFormattingCharactersPass) {
         {"", false, ""},
         {" - ( ) .", false, ""},
     };
+    EXPECT_FALSE(IsDialableAddress(std::string("12\0", 3)));   // a NUL byte is a control character too
     for (const Case& c : cases) {
         EXPECT_EQ(IsDialableAddress(c.number), c.ok) << c.number;
         if (c.ok) {
