@@ -295,6 +295,12 @@ void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWOR
             if (DeviceDirectAccess && !FDirectAccessScript.isEmpty()) {
                 try {
                     RunDirectAccessScript();
+                } catch (const Exception& e) {
+                    // A bad answer raises the script error itself; a port
+                    // failure leaves it stale, so its own text is shown.
+                    ShowMessage(e.Message);
+                    hideDialing();
+                    return;
                 } catch (const std::exception&) {
                     ShowMessage(LastScriptError);
                     hideDialing();

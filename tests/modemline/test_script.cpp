@@ -8,6 +8,7 @@
 #include "tapiline_peer.h"
 #include "tempdir.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -52,7 +53,20 @@ protected:
         line->SetDirectAccessScript(&script);
         line->OpenLine();
         ASSERT_TRUE(line->MakeCall());
-        ASSERT_TRUE(waitUntil([&] { return connected > 0 || !fake().boxes.empty(); }, ms));
+        // A script that never ends would keep its waits on the stack above
+        // the test's own: hanging up unwinds it, and the test fails.
+        bool stuck = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            line->DropCall();
+        });
+        guard.start(ms);
+        const bool ended = waitUntil([&] { return connected > 0 || !fake().boxes.empty(); }, ms + 3000);
+        guard.stop();
+        ASSERT_FALSE(stuck) << "the script did not end";
+        ASSERT_TRUE(ended);
     }
     std::string log() const { return dir.read(QStringLiteral("skrypt.log")); }
     // Presses the hang-up button from inside the script's waits once the
@@ -173,6 +187,18 @@ TEST_F(ScriptTest, CallEndedByTheOtherSideEndsTheScriptAsFailed) {
     EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("TAPILine: Device direct access script error: \"ATDT5\".")));
     EXPECT_EQ(connected, 0);
     EXPECT_NE(log().find("Error (modem return bad response)"), std::string::npos);
+}
+
+TEST_F(ScriptTest, PortFailureShowsItsOwnTextAndSavesNoLog) {
+    sim.answer("ATX", std::string(1200, 'x'));   // more than the port's reads take
+    run({QStringLiteral("ATX")});
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].text,
+              QStringLiteral("It seems that ClearCommError function failed.\rOr you try to get more than 1000 kB."));
+    EXPECT_TRUE(Peer::LastScriptError(*line).isEmpty());   // only a bad answer sets it
+    EXPECT_EQ(connected, 0);
+    EXPECT_FALSE(formDialing->isVisible());
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("skrypt.log"))));
 }
 
 TEST(TLogFile, EntriesAndTheirFile) {
