@@ -198,6 +198,9 @@ bool TTAPILine::MakeCall() {
     params.dwBearerMode = DeviceDirectAccess ? LINEBEARERMODE_PASSTHROUGH : LINEBEARERMODE_VOICE;
     params.dwMediaMode = LINEMEDIAMODE_DATAMODEM;
     HangUpRequested = false;
+    // The drop of an earlier call may still be on its way: its reply must
+    // not hide this call's window nor forget this request.
+    DropRequest = 0;
     const Bytes number = toCp1250(FPhoneNumber);
     const LONG r = lineMakeCall(LineHandle, &CallHandle, DeviceDirectAccess ? nullptr : number.c_str(), 0, &params);
     if (r >= 0) {

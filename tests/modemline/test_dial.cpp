@@ -150,6 +150,23 @@ TEST_F(Dialing, WhileTheDialingWindowShowsTheRunningCallIsLeftAlone) {
     hangUp();
 }
 
+TEST_F(Dialing, DialRightAfterAHangUpKeepsItsWindow) {
+    sim.answer("ATDT12", "");   // the first dial is broken off before the modem answers
+    start();
+    main->Dzwon(QStringLiteral("12"));
+    ASSERT_TRUE(sim.waitForCommand("ATDT12;"));
+    formDialing->bHangUp->click();
+    main->Dzwon(QStringLiteral("34"));   // while the modem still hangs up
+    ASSERT_TRUE(waitUntil([&] { return sim.count("ATDT34;") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(line()) == 0; }));
+    pump(50);
+    // The earlier call's drop reply must not hide the window of this one.
+    EXPECT_TRUE(formDialing->isVisible());
+    EXPECT_TRUE(fake().boxes.empty());
+    sim.clear();
+    hangUp();
+}
+
 TEST_F(Dialing, BusyNumberClosesTheLineAndTheNextDialWorks) {
     sim.answer("ATD", "BUSY");
     start();
