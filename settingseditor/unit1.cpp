@@ -43,6 +43,9 @@ struct Unit1Lifetime {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kHintProperty = "Hint";
+// What the user may type into the menu-delay edit; text read from the
+// registry is shown whole even when it is longer.
+constexpr int kMenuDelayMaxLength = 4;
 const char* const kTagProperty = "Tag";
 
 QFont FormFont() {
@@ -246,7 +249,7 @@ void TForm1::BuildOptionPages() {
                                       "Opóźnienie wyświetlania podmenu:", 165, 168, 41,
                                       "Określa czas w milisekundach jaki upływa od najechania myszką na pozycję w 'Menu "
                                       "Start' do rozwinięcia podmenu tej pozycji.");
-    EditMenuShowDelay->setMaxLength(4);
+    EditMenuShowDelay->setMaxLength(kMenuDelayMaxLength);
     MakeLabel(MenuShowDelayPanel, 216, 0, 49, 17, "milisekund");
     NoStartMenuSubFoldersBox = MakeBox(p, "NoStartMenuSubFoldersBox", 328, 8, 153, "Ukryj podfoldery Menu Start",
                                        "No tak naprawdę to nie wiem do czego to służy, ale jest taka opcja w Edytorze "
@@ -538,7 +541,11 @@ QString TForm1::Text(int row) const {
     return e ? e->text() : QString();
 }
 void TForm1::SetText(int row, const QString& text) {
-    if (QLineEdit* e = RowEdit(row)) e->setText(text);
+    QLineEdit* e = RowEdit(row);
+    if (!e) return;
+    // The edit's own limit would cut the text; the limit is on typing only.
+    if (e == EditMenuShowDelay) e->setMaxLength(std::max<int>(kMenuDelayMaxLength, static_cast<int>(text.size())));
+    e->setText(text);
 }
 bool TForm1::Marked(int row) const { return Tag(RowControl(row)) != 0; }
 
@@ -727,6 +734,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (typesChar) {
                 QChar key = k->text().at(0);
                 plat::Guarded([&] { EditMenuShowDelayKeyPress(EditMenuShowDelay, key); });
+                // A character that would make the text longer than may be typed is refused.
+                const bool inserts = key.unicode() != 8 && !EditMenuShowDelay->isReadOnly();
+                const qsizetype after = EditMenuShowDelay->text().size() - EditMenuShowDelay->selectedText().size() + 1;
+                if (inserts && after > kMenuDelayMaxLength) return true;
             }
         }
         break;

@@ -206,6 +206,29 @@ TEST_F(Window, MenuDelayEditTakesDigitsOnly) {
     EXPECT_EQ(form->ChangeCount, 2);
 }
 
+TEST_F(Window, MenuDelayShowsALongerStoredTextWholeAndTypesNoFurther) {
+    PutAll({{HKEY_CURRENT_USER, kDesktop, "MenuShowDelay", REG_SZ, "  400 "}});
+    Open();
+    QLineEdit* e = form->EditMenuShowDelay;
+    EXPECT_EQ(e->text(), QStringLiteral("  400 "));
+    e->setCursorPosition(static_cast<int>(e->text().size()));
+    Type(e, Qt::Key_1, QStringLiteral("1"));   // over the four characters one may type
+    EXPECT_EQ(e->text(), QStringLiteral("  400 "));
+    EXPECT_EQ(form->ChangeCount, 0);
+    Type(e, Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(e->text(), QStringLiteral("  400"));
+    EXPECT_EQ(form->ChangeCount, 1);
+    form->ZastosujButton->click();
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, kDesktop, "MenuShowDelay")->data, Bytes("400"));
+
+    // After a short text the limit is four again.
+    e->selectAll();
+    Type(e, Qt::Key_1, QStringLiteral("1"));
+    for (const char* d : {"2", "3", "4", "5"}) Type(e, Qt::Key_0, QString::fromLatin1(d));
+    EXPECT_EQ(e->text(), QStringLiteral("1234"));
+    EXPECT_EQ(e->maxLength(), 4);
+}
+
 TEST_F(Window, MenuDelayFallbackMarksOnlyAfterTyping) {
     PutAll({{HKEY_CURRENT_USER, kDesktop, nullptr, 0, {}}});
     Open();
