@@ -680,9 +680,13 @@ void TForm_Notatniczek::Dane_Zapisz() {
     }
     const plat::Bytes line = r.Linia();
     // The notes file first: when it cannot be written, no line is added.
+    // Every line of the memo, an empty last one included, so that notes
+    // read from a file are written back as they were.
+    std::vector<plat::Bytes> notatki;
     const QString memo = Memo_Notatki->Text();
-    nota::ZapiszNotatki(nota::SciezkaNotatek(plat::seam().ProgramFolder(), Edit_ID->text()),
-                        memo.isEmpty() ? std::vector<plat::Bytes>{} : plat::LineList::Split(plat::toCp1250(memo)));
+    if (!memo.isEmpty())
+        for (const QString& l : memo.split(QLatin1Char('\n'))) notatki.push_back(plat::toCp1250(l));
+    nota::ZapiszNotatki(nota::SciezkaNotatek(plat::seam().ProgramFolder(), Edit_ID->text()), notatki);
     SH_Data.Strings.push_back(line);
     Buduj_Combo();
 }

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -547,6 +549,56 @@ TEST_F(Notatniczek, NotesFiles) {
     w.Button_DodajClick();
     EXPECT_EQ(w.Edit_ID->text(), "10002");
     EXPECT_FALSE(dir.exists("notes/10002.txt"));
+}
+
+// Saving a contact whose notes were not touched leaves its notes file as
+// it was, blank lines at its end included.
+TEST_F(Notatniczek, NotesFileSurvivesASaveUnchanged) {
+    const char* contents[] = {"a\r\n\r\n", "a\r\n\r\n\r\n", "\r\n\r\nx\r\n", "a\r\nb\r\n", "\t\r\n\r\n"};
+    dane({linia("10000", "Adamski")});
+    QDir(dir.path()).mkpath("notes");
+    for (const char* c : contents) {
+        SCOPED_TRACE(c);
+        dir.write("notes/10000.txt", c);
+        auto& w = otworz();
+        w.Button_ZapiszClick();
+        EXPECT_EQ(dir.read("notes/10000.txt"), c);
+        // And once more, from what the first save wrote.
+        w.Dane_Czytaj(Biezacy);
+        w.Button_ZapiszClick();
+        EXPECT_EQ(dir.read("notes/10000.txt"), c);
+        zamknij(w);
+    }
+}
+
+// A notes file that cannot be written whole (a full disk) keeps its old
+// text, and the contact is not saved either.
+TEST_F(Notatniczek, FailedNotesWriteKeepsTheOldNotesAndTheRecord) {
+    dane({linia("10000", "Adamski"), linia("10001", "Bąk")});
+    QDir(dir.path()).mkpath("notes");
+    dir.write("notes/10000.txt", "stare\r\n");
+    auto& w = otworz();
+    const plat::Bytes before = zapisane();
+    wpisz(w.Edit_TelDom, "111");
+    w.Memo_Notatki->setPlainText(QString(20000, 'n'));
+    fake().boxes.clear();
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 8192;
+    setrlimit(RLIMIT_FSIZE, &small);
+    w.Button_Zapisz->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONSTOP);
+    EXPECT_EQ(dir.read("notes/10000.txt"), "stare\r\n");
+    EXPECT_EQ(QDir(dir.file("notes")).entryList(QDir::Files | QDir::Hidden), QStringList{"10000.txt"});
+    EXPECT_EQ(zapisane(), before);
+    EXPECT_EQ(w.SH_Data.Strings[0], linia("10000", "Adamski"));
+    EXPECT_EQ(w.SH_Data.Count(), 2);
+    EXPECT_EQ(w.Tag, 1);
 }
 
 TEST_F(Notatniczek, ReadOnlyMediumEndsTheProgram) {
