@@ -68,10 +68,13 @@ int ListaTerminow::Pozycja(const Bytes& line) const {
 void ListaTerminow::Czytaj(const QString& path, int zakres, plat::TDateTime dzis,
                            const std::function<void(const Bytes& linia, const Termin& pola)>& zachowany) {
     Linie.clear();
+    Nieczytelny = false;
     if (!plat::FileExists(path)) return;
     plat::LineList plik;
-    if (!plik.LoadFromFile(path))
+    if (!plik.LoadFromFile(path)) {
+        Nieczytelny = true;
         throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
+    }
     Linie = std::move(plik.lines);
     // Today from midnight, as its date text read back.
     UstawFormatDaty();
@@ -95,6 +98,9 @@ void ListaTerminow::Czytaj(const QString& path, int zakres, plat::TDateTime dzis
 }
 
 void ListaTerminow::Zapisz(const QString& path) const {
+    if (Nieczytelny)
+        throw plat::EFCreateError(
+            QStringLiteral("Cannot create file %1. It could not be read, so it is left as it is").arg(path));
     plat::LineList plik;
     plik.lines = Linie;
     plik.SaveToFile(path);

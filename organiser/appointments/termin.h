@@ -42,6 +42,9 @@ int PorownajTerminy(const Bytes& dataA, const Bytes& osobaA, const Bytes& dataB,
 class ListaTerminow {
 public:
     std::vector<Bytes> Linie;
+    // The file was there but could not be read: its lines are not in
+    // memory, so it must not be replaced by what is.
+    bool Nieczytelny = false;
 
     // Index of the first line equal to line, byte for byte; -1 when none.
     int Pozycja(const Bytes& line) const;
@@ -54,7 +57,8 @@ public:
     // lines.
     void Czytaj(const QString& path, int zakres, plat::TDateTime dzis,
                 const std::function<void(const Bytes& linia, const Termin& pola)>& zachowany);
-    // Writes every line, each followed by CR LF, replacing the file.
+    // Writes every line, each followed by CR LF, replacing the file;
+    // raises EFCreateError instead after a read that failed.
     void Zapisz(const QString& path) const;
 };
 

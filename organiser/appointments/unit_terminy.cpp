@@ -1,6 +1,7 @@
 #include "unit_terminy.h"
 
 #include "application.h"
+#include "contacts/unit_nota.h"
 #include "exceptions.h"
 #include "files.h"
 #include "rocznice.h"
@@ -248,7 +249,8 @@ Bytes TForm_Terminy::LiniaWpisu() const {
 // ------------------------------------------------------------ creation
 
 void TForm_Terminy::FormCreate() {
-    const QString plikDanych = plat::seam().ProgramFolder() + QStringLiteral("Kestrova.data");
+    PlikDanych = plat::seam().ProgramFolder() + QStringLiteral("Kestrova.data");
+    const QString plikDanych = PlikDanych;
     SH_Terminy.Linie.clear();
     if (plat::FileExists(plikDanych)) {
         // An unreadable contacts file must not keep the appointments from

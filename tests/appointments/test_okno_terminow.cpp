@@ -2,6 +2,7 @@
 // the questions, the keys, the tray icon, and the reminder at start.
 #include "application.h"
 #include "appointments/unit_terminy.h"
+#include "contacts/unit_nota.h"
 #include "fakeseam.h"
 #include "pomoc.h"
 #include "shell/unit_kalend.h"
@@ -118,7 +119,9 @@ TEST_F(OknoTerminow, ListsTheDayWindowOfTheSetting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zakres);
         Form_Main->ZakresTerminow = c.zakres;
+        PlikDanych.clear();
         TForm_Terminy& w = otworz();
+        EXPECT_EQ(PlikDanych, dir.file(kData));
         EXPECT_EQ(wiersze(w.ListView1), c.rows);
         EXPECT_EQ(w.SH_Terminy.Linie.size(), c.rows.size());
         EXPECT_EQ(w.Label_Witam->text(), QStringLiteral("10.05.2024"));
@@ -403,6 +406,27 @@ TEST_F(OknoTerminow, AFailedWriteShowsTheErrorAndKeepsTheChange) {
     w.bDodaj->click();
     EXPECT_EQ(plik(), zCrLf({termin("05.06.2024", "", "", "Pierwszy"), termin("01.06.2024", "", "", "Drugi")}));
     EXPECT_EQ(wiersze(w.ListView1), (Wiersze{"01.06.2024|||Drugi", "05.06.2024|||Pierwszy"}));
+}
+
+// A file that is there but cannot be read is never replaced by the few
+// lines the window holds, not even once it reads again.
+TEST_F(OknoTerminow, AnUnreadableFileIsNotReplaced) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), dir.file(kTerm)));   // reading it fails
+    TForm_Terminy& w = otworz();
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_TRUE(fake().boxes[0].text.contains(kTerm));
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    QFile::remove(dir.file(kTerm));
+    const Bytes przedtem = zCrLf({termin("20.05.2024", "Jan"), termin("21.05.2024", "Ewa")});
+    dir.write(kTerm, przedtem);
+    fake().boxes.clear();
+    wpisz(w, QStringLiteral("05.06.2024"), QStringLiteral("Nowy"), QString(), QString());
+    w.bDodaj->click();
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONSTOP);
+    EXPECT_EQ(plik(), przedtem);
+    EXPECT_EQ(w.SH_Terminy.Linie, std::vector<Bytes>{termin("05.06.2024", "", "", "Nowy")});
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 1);
 }
 
 TEST_F(OknoTerminow, TheTrayItemOpensOneWindow) {
