@@ -271,6 +271,26 @@ TEST_F(Kalendarz, EnterRightAfterOpeningCancelsButAcceptsInTheGrid) {
     EXPECT_TRUE(c.accepted);
 }
 
+// Enter reaches the control that has the focus, as a typed key does.
+TEST_F(Kalendarz, EnterInTheMonthBoxOrTheYearBoxAccepts) {
+    const std::vector<std::function<QWidget*(TForm_Kalendarz&)>> controls = {
+        [](TForm_Kalendarz& k) -> QWidget* { return k.ComboBox1; },
+        [](TForm_Kalendarz& k) -> QWidget* { return k.SpinEdit_Rok; },
+    };
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Wynik r = pick(QStringLiteral("15.12.1974"), [&](TForm_Kalendarz& k) {
+            QApplication::setActiveWindow(&k);
+            controls[i](k)->setFocus();
+            k.Calendar1->SetDay(3);
+            key(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_TRUE(r.accepted);
+        EXPECT_EQ(r.text, QStringLiteral("03.12.1974"));
+        EXPECT_TRUE(r.destroyed);
+    }
+}
+
 TEST_F(Kalendarz, OpensAtTheMousePointer) {
     QPoint at, expected;
     pick(QStringLiteral("15.12.1974"), [&](TForm_Kalendarz& k) {
@@ -334,3 +354,4 @@ TEST(Kalendarz_Siatka, PickingADayOnTheGridReportsIt) {
 }
 
 } // namespace
+
