@@ -25,13 +25,16 @@ InputFile::~InputFile() { Close(); }
 bool InputFile::Open(const QString& path) {
     Close();
     if (path.isEmpty()) return false;
-    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe chosen as the save file would
+    // otherwise wait for a writer forever.
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     return true;
 }

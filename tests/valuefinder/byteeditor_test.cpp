@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +69,13 @@ TEST(ByteEditor, NoByteIsWrittenOrReadWhereThereIsNone) {
     EXPECT_FALSE(qvn::ReadSaveByte(dir.file(QStringLiteral("none.sav")), 0).has_value());
     EXPECT_FALSE(qvn::ReadSaveByte(QString(), 0).has_value());
     EXPECT_EQ(qvn::ReadSaveByte(path, 2).value_or(0), 'c');
+
+    // A named pipe is no save file either, and waits for nobody.
+    const QString fifo = dir.file(QStringLiteral("pipe.sav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(qvn::ReadSaveByte(fifo, 0).has_value());
+    EXPECT_FALSE(qvn::WriteSaveByte(fifo, 0, 1));
+    EXPECT_THROW(qvn::SaveFileLines(fifo), plat::EFOpenError);
 }
 
 TEST(Monitor, ShowsTheTextUpToTheFirstZeroByteSplitAtLineEnds) {

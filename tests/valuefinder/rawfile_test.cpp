@@ -1,7 +1,9 @@
 #include "rawfile.h"
 #include "tempdir.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -173,11 +175,26 @@ TEST(ByteWindow, ServesEveryOffsetAndNoneOutsideTheFile) {
     EXPECT_EQ(window.At(17), static_cast<unsigned char>(data[17]));
 }
 
-TEST(InputFile, AFolderIsNotASaveFile) {
+TEST(InputFile, AFolderOrANamedPipeIsNotASaveFile) {
     TempDir dir;
-    qvn::InputFile file(dir.path());
-    EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(file.Size(), -1);
+    const QString fifo = dir.file("pipe.sav");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A pipe without a writer must not hold the window up.
+    for (const QString& path : {dir.path(), fifo}) {
+        qvn::InputFile file(path);
+        EXPECT_FALSE(file.IsOpen()) << path.toStdString();
+        EXPECT_EQ(file.Size(), -1) << path.toStdString();
+    }
+}
+
+TEST(InputFile, ARegularFileReadsInBlockingMode) {
+    TempDir dir;
+    dir.write("s.bin", std::string(100000, 'z'));
+    qvn::InputFile file(dir.file("s.bin"));
+    ASSERT_TRUE(file.IsOpen());
+    std::string buf(100000, '\0');
+    EXPECT_EQ(file.Read(buf.data(), buf.size()), 100000u);
+    EXPECT_EQ(buf, std::string(100000, 'z'));
 }
 
 } // namespace
