@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -739,6 +740,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 const qsizetype after = EditMenuShowDelay->text().size() - EditMenuShowDelay->selectedText().size() + 1;
                 if (inserts && after > kMenuDelayMaxLength) return true;
             }
+        }
+        break;
+    case QEvent::InputMethod:
+        if (w == EditMenuShowDelay) {
+            // Characters composed by an input method pass the same filter as typed ones.
+            const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
+            if (commit.isEmpty()) break;
+            for (QChar c : commit) {
+                QChar key = c;
+                plat::Guarded([&] { EditMenuShowDelayKeyPress(EditMenuShowDelay, key); });
+                if (EditMenuShowDelay->isReadOnly()) return true;
+            }
+            const qsizetype after = EditMenuShowDelay->text().size() - EditMenuShowDelay->selectedText().size() + commit.size();
+            if (after > kMenuDelayMaxLength) return true;
         }
         break;
     case QEvent::FocusOut:

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -204,6 +205,17 @@ TEST_F(Window, MenuDelayEditTakesDigitsOnly) {
     Type(e, Qt::Key_Delete, QString());            // accepted state again
     EXPECT_EQ(e->text(), QStringLiteral("50"));
     EXPECT_EQ(form->ChangeCount, 2);
+    // Characters composed by an input method pass the same filter.
+    const auto Compose = [e](const QString& text) {
+        QInputMethodEvent im;
+        im.setCommitString(text);
+        QApplication::sendEvent(e, &im);
+    };
+    e->setCursorPosition(0);
+    Compose(QStringLiteral("á"));
+    EXPECT_EQ(e->text(), QStringLiteral("50"));
+    Compose(QStringLiteral("7"));
+    EXPECT_EQ(e->text(), QStringLiteral("750"));
 }
 
 TEST_F(Window, MenuDelayShowsALongerStoredTextWholeAndTypesNoFurther) {
