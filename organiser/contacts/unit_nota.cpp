@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
@@ -97,6 +98,8 @@ void TComboBoxNazwa::SetItemIndex(int k) {
         itemIndex_ = -1;
     }
 }
+
+bool TComboBoxNazwa::DroppedDown() const { return droppedDown_ && view()->isVisible(); }
 
 void TComboBoxNazwa::showPopup() {
     if (OnDropDown) OnDropDown();

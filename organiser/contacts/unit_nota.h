@@ -44,7 +44,9 @@ public:
     int ItemIndex() const { return itemIndex_; }
     // Selects entry k (its text shows).
     void SetItemIndex(int k);
-    bool DroppedDown() const { return droppedDown_; }
+    // The system may close the list without the box's hidePopup (another
+    // window activated), so the list itself is asked as well.
+    bool DroppedDown() const;
 
     std::function<void()> OnChange;
     std::function<void()> OnDropDown;

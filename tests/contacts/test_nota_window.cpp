@@ -305,6 +305,30 @@ TEST_F(Notatniczek, LeavingTheNameBoxDoesNotPickAnEntry) {
     EXPECT_EQ(w.Tag, 1);
 }
 
+// The list closed by the system (another window activated) rather than by
+// the box: typing a new name still marks the contact changed.
+TEST_F(Notatniczek, NameListClosedByAnotherWindow) {
+    dane({linia("10000", "Adamski"), linia("10001", "Bąk")});
+    auto& w = otworz();
+    QApplication::setActiveWindow(&w);
+    w.ComboBox_Nazwa->showPopup();
+    EXPECT_TRUE(w.ComboBox_Nazwa->DroppedDown());
+    QWidget inne;
+    inne.show();
+    QApplication::setActiveWindow(&inne);
+    QApplication::processEvents();
+    inne.hide();
+    QApplication::setActiveWindow(&w);
+    EXPECT_FALSE(w.ComboBox_Nazwa->DroppedDown());
+    wpiszNazwe(w, QString::fromUtf8("Nowakowski"));
+    EXPECT_EQ(w.Tag, 1);
+    EXPECT_TRUE(pogrubiony(w));
+    fake().boxAnswers = {plat::IDYES};
+    w.BitBtn3Click();
+    EXPECT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(w.SH_Data.Nazwa(1), "Nowakowski");
+}
+
 TEST_F(Notatniczek, Delete) {
     dane({linia("10000", "Adamski"), linia("10001", "Bąk"), linia("10002", "Cis")});
     QDir(dir.path()).mkpath("notes");
