@@ -416,7 +416,11 @@ void TForm1::Button7Click() { ListBox1->addItem(Edit4->text()); }
 
 void TForm1::Button6Click() {
     const int index = ItemIndex(ListBox1);
-    if (index >= 0) delete ListBox1->takeItem(index);
+    if (index < 0) return;
+    delete ListBox1->takeItem(index);
+    // The selection goes with the deleted item: a second click deletes nothing.
+    ListBox1->setCurrentRow(-1);
+    ListBox1->clearSelection();
 }
 
 void TForm1::Button9Click() { qvn::ValueTable::Save(Edit5->text(), itemsOf(ListBox1)); }

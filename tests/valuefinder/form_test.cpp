@@ -360,6 +360,15 @@ TEST_F(FormTest, ValueTableEntriesAreComposedAddedDeletedSavedAndLoaded) {
     form->ListBox1->setCurrentRow(2);
     form->Button6->click();
     EXPECT_EQ(itemsOf(form->ListBox1), QStringList({"100 5", "200 -1"}));
+    // The deleted item takes the selection with it: a second click deletes nothing more.
+    EXPECT_EQ(TForm1::ItemIndex(form->ListBox1), -1);
+    form->ListBox1->setCurrentRow(0);
+    form->Edit4->setText(QStringLiteral("x"));
+    form->Button7->click();
+    form->ListBox1->setCurrentRow(2);
+    form->Button6->click();
+    form->Button6->click();
+    EXPECT_EQ(itemsOf(form->ListBox1), QStringList({"100 5", "200 -1"}));
 
     form->Edit4->setText(QStringLiteral("300 7"));
     form->Button7->click();
