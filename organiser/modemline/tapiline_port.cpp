@@ -31,6 +31,63 @@ DWORD waitMs(DWORD seconds) {
     return ms >= INFINITE ? INFINITE - 1 : DWORD(ms);
 }
 
+// The texts one direction of the port raises, as the two operations word them.
+struct PortTexts {
+    const char16_t* comError;
+    const char16_t* failed;
+    const char16_t* timeout;
+    const char16_t* badWait;
+    const char16_t* broken;
+    const char16_t* failedWaiting;
+};
+
+const PortTexts kReadTexts = {u"Błąd COM: ", u"Błąd czytania z portu com.", u"Błąd czasu oczkiwania przy operacji odczytu.",
+                              u"Nieoczekiwana wartość zwrócona przez Wait", u"Połączenie zerwane podczas czytania.",
+                              u"Błąd odczytu z portu com podczas oczekiwania."};
+const PortTexts kWriteTexts = {u"COM Error: ", u"Error to writing to com port.", u"Timeout during write operation.",
+                               u"Unexpected Wait return value ", u"Connection has been broken during write.",
+                               u"Error writing to com port while waiting"};
+
+// Moves count bytes through overlapped transfers of the port, waiting for
+// each pending one at most the time-out. start() begins one transfer of
+// the bytes from an offset on.
+template <class Start>
+void transfer(HANDLE h, HANDLE event, DWORD count, DWORD timeoutSeconds, const PortTexts& texts, Start start) {
+    DWORD done = 0;
+    while (done < count) {
+        OVERLAPPED ov{};
+        ov.hEvent = event;
+        DWORD n = 0;
+        if (start(done, &n, &ov)) {
+            done += n;
+            continue;
+        }
+        const DWORD err = GetLastError();
+        if (err == ERROR_INVALID_HANDLE) {
+            DWORD errors = 0;
+            COMSTAT stat{};
+            ClearCommError(h, &errors, &stat);
+            throw Exception(QString::fromUtf16(texts.comError) + TTAPILine::CommErrorText(errors));
+        }
+        if (err != ERROR_IO_PENDING) throw Exception(QString::fromUtf16(texts.failed));
+        const DWORD w = WaitForSingleObject(event, waitMs(timeoutSeconds));
+        if (w == WAIT_TIMEOUT) {
+            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
+            throw Exception(QString::fromUtf16(texts.timeout));
+        }
+        if (w != WAIT_OBJECT_0) {
+            // The transfer must not outlive the buffer it uses.
+            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
+            throw Exception(QString::fromUtf16(texts.badWait));
+        }
+        if (!GetOverlappedResult(h, &ov, &n, TRUE)) {
+            if (GetLastError() == ERROR_INVALID_HANDLE) throw Exception(QString::fromUtf16(texts.broken));
+            throw Exception(QString::fromUtf16(texts.failedWaiting));
+        }
+        done += n;
+    }
+}
+
 } // namespace
 
 void TTAPILine::OpenPort() {
@@ -73,39 +130,8 @@ DWORD TTAPILine::ReadPort(void* Buffer, DWORD Count) {
         Count = BytesAvailable();
         if (Count == 0) return 0;
     }
-    DWORD done = 0;
-    while (done < Count) {
-        OVERLAPPED ov{};
-        ov.hEvent = ReadEvent;
-        DWORD n = 0;
-        if (ReadFile(h, p + done, Count - done, &n, &ov)) {
-            done += n;
-            continue;
-        }
-        const DWORD err = GetLastError();
-        if (err == ERROR_INVALID_HANDLE) {
-            DWORD errors = 0;
-            COMSTAT stat{};
-            ClearCommError(h, &errors, &stat);
-            throw Exception(QStringLiteral("Błąd COM: ") + CommErrorText(errors));
-        }
-        if (err != ERROR_IO_PENDING) throw Exception(QStringLiteral("Błąd czytania z portu com."));
-        const DWORD w = WaitForSingleObject(ReadEvent, waitMs(Timeout));
-        if (w == WAIT_TIMEOUT) {
-            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
-            throw Exception(QStringLiteral("Błąd czasu oczkiwania przy operacji odczytu."));
-        }
-        if (w != WAIT_OBJECT_0) {
-            // The read must not outlive the buffer it fills.
-            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
-            throw Exception(QStringLiteral("Nieoczekiwana wartość zwrócona przez Wait"));
-        }
-        if (!GetOverlappedResult(h, &ov, &n, TRUE)) {
-            if (GetLastError() == ERROR_INVALID_HANDLE) throw Exception(QStringLiteral("Połączenie zerwane podczas czytania."));
-            throw Exception(QStringLiteral("Błąd odczytu z portu com podczas oczekiwania."));
-        }
-        done += n;
-    }
+    transfer(h, ReadEvent, Count, Timeout, kReadTexts,
+             [&](DWORD from, DWORD* n, OVERLAPPED* ov) { return ReadFile(h, p + from, Count - from, n, ov); });
     return Count;
 }
 
@@ -122,38 +148,8 @@ bool TTAPILine::WritePort(const void* Data, DWORD Count) {
     const HANDLE h = CommHandle;
     if (!PortOpen || h == INVALID_HANDLE_VALUE) return false;
     const auto* p = static_cast<const unsigned char*>(Data);
-    DWORD done = 0;
-    while (done < Count) {
-        OVERLAPPED ov{};
-        ov.hEvent = WriteEvent;
-        DWORD n = 0;
-        if (WriteFile(h, p + done, Count - done, &n, &ov)) {
-            done += n;
-            continue;
-        }
-        const DWORD err = GetLastError();
-        if (err == ERROR_INVALID_HANDLE) {
-            DWORD errors = 0;
-            COMSTAT stat{};
-            ClearCommError(h, &errors, &stat);
-            throw Exception(QStringLiteral("COM Error: ") + CommErrorText(errors));
-        }
-        if (err != ERROR_IO_PENDING) throw Exception(QStringLiteral("Error to writing to com port."));
-        const DWORD w = WaitForSingleObject(WriteEvent, waitMs(Timeout));
-        if (w == WAIT_TIMEOUT) {
-            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
-            throw Exception(QStringLiteral("Timeout during write operation."));
-        }
-        if (w != WAIT_OBJECT_0) {
-            PurgeComm(h, PURGE_TXABORT | PURGE_RXABORT);
-            throw Exception(QStringLiteral("Unexpected Wait return value "));
-        }
-        if (!GetOverlappedResult(h, &ov, &n, TRUE)) {
-            if (GetLastError() == ERROR_INVALID_HANDLE) throw Exception(QStringLiteral("Connection has been broken during write."));
-            throw Exception(QStringLiteral("Error writing to com port while waiting"));
-        }
-        done += n;
-    }
+    transfer(h, WriteEvent, Count, Timeout, kWriteTexts,
+             [&](DWORD from, DWORD* n, OVERLAPPED* ov) { return WriteFile(h, p + from, Count - from, n, ov); });
     return true;
 }
 
