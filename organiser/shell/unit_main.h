@@ -1,6 +1,7 @@
 #pragma once
 // The organiser's hidden main window: it owns every setting, the tray icon
 // with its menu, and opens the tool windows, each at most once.
+#include "opentoolwindow.h"
 #include "seam.h"
 #include "toolwindows.h"
 #include "trayicon.h"
@@ -70,22 +71,3 @@ private:
 };
 
 extern TForm_Main* Form_Main;
-
-// The openers' common core: a window that exists beeps and comes to the
-// front; otherwise it is made (owned by the application), stored in its
-// global, prepared and shown.
-template <class W, class Prepare>
-W* OpenToolWindow(W*& global, Prepare prepare) {
-    if (global) {
-        plat::MessageBeep(plat::MB_ICONEXCLAMATION);
-    } else {
-        W* w = new W(nullptr);
-        global = w;
-        prepare(*w);
-        w->show();
-    }
-    QWidget* shown = static_cast<QWidget*>(global);
-    shown->raise();
-    shown->activateWindow();
-    return global;
-}
