@@ -291,8 +291,78 @@ void OutputFile::Discard() {
     if (!path_.isEmpty()) ::unlink(nativeName(path_).constData());
 }
 
-bool ReplaceFile(const QString& newPath, const QString& oldPath) {
-    return ::rename(nativeName(newPath).constData(), nativeName(oldPath).constData()) == 0;
+namespace {
+
+// A regular file opened to be held, or -1.
+int openToHold(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release) {
+    const QByteArray to = nativeName(oldPath);
+    const int held = release ? openToHold(to) : -1;
+    const bool ok = ::rename(nativeName(newPath).constData(), to.constData()) == 0;
+    if (held >= 0) release->Hold(held);
+    return ok;
+}
+
+// ---- FileRelease
+
+FileRelease::~FileRelease() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    for (int fd : queued_) ::close(fd);
+    for (int fd : held_) ::close(fd);
+}
+
+bool FileRelease::Remove(const QString& path) {
+    const QByteArray name = nativeName(path);
+    const int held = openToHold(name);
+    const bool ok = ::unlink(name.constData()) == 0;
+    if (held >= 0) Hold(held);
+    return ok;
+}
+
+void FileRelease::Hold(int fd) {
+    std::lock_guard lock(mutex_);
+    held_.push_back(fd);
+}
+
+void FileRelease::ReleaseInBackground() {
+    {
+        std::lock_guard lock(mutex_);
+        if (held_.empty()) return;
+        queued_.insert(queued_.end(), held_.begin(), held_.end());
+        held_.clear();
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    wake_.notify_all();
+}
+
+void FileRelease::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+        if (queued_.empty()) return;
+        std::vector<int> fds;
+        fds.swap(queued_);
+        lock.unlock();
+        for (int fd : fds) ::close(fd);
+        lock.lock();
+    }
 }
 
 } // namespace qvn
