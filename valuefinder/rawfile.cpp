@@ -228,10 +228,12 @@ WordReader::Kind WordReader::slowNumber(std::int64_t& value, std::string_view& w
 // ---- OutputFile
 
 OutputFile::~OutputFile() {
+    stopWriter();
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool OutputFile::Create(const QString& path, std::size_t bufferSize) {
+    stopWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     failed_ = false;
@@ -243,7 +245,40 @@ bool OutputFile::Create(const QString& path, std::size_t bufferSize) {
     fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
     buf_.assign(bufferSize, 0);
+    writing_.assign(bufferSize, 0);
+    quit_ = false;
+    busy_ = false;
+    thread_ = std::thread([this] { writer(); });
     return true;
+}
+
+void OutputFile::writer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return busy_ || quit_; });
+        if (!busy_) return;
+        const std::size_t n = pending_;
+        lock.unlock();
+        writeAll(writing_.data(), n);
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+void OutputFile::waitWriter() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+}
+
+void OutputFile::stopWriter() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
 }
 
 void OutputFile::writeAll(const char* data, std::size_t n) {
@@ -261,14 +296,30 @@ void OutputFile::writeAll(const char* data, std::size_t n) {
 }
 
 void OutputFile::flush() {
-    writeAll(buf_.data(), len_);
+    if (len_ == 0) return;
+    if (!thread_.joinable()) {
+        writeAll(buf_.data(), len_);
+        len_ = 0;
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        writing_.swap(buf_);
+        pending_ = len_;
+        busy_ = true;
+    }
+    changed_.notify_all();
     len_ = 0;
 }
 
 void OutputFile::flushPut(const char* data, std::size_t n) {
     flush();
-    if (n >= buf_.size()) writeAll(data, n);
-    else {
+    if (n >= buf_.size()) {
+        // Too big for the buffer: written here, after what went before.
+        waitWriter();
+        writeAll(data, n);
+    } else {
         std::memcpy(buf_.data(), data, n);
         len_ = n;
     }
@@ -277,14 +328,18 @@ void OutputFile::flushPut(const char* data, std::size_t n) {
 bool OutputFile::Close() {
     if (fd_ < 0) return false;
     flush();
+    stopWriter();
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     buf_.clear();
     buf_.shrink_to_fit();
+    writing_.clear();
+    writing_.shrink_to_fit();
     return !failed_;
 }
 
 void OutputFile::Discard() {
+    stopWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     len_ = 0;

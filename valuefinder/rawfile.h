@@ -3,6 +3,7 @@
 // through the system calls, so a pass holds a few fixed buffers whatever
 // the size of the files.
 #include <QString>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstddef>
@@ -356,7 +357,8 @@ private:
 };
 
 // A new file written through a buffer; an error is remembered and told by
-// Close().
+// Close(). A full buffer goes to a writer thread while the next one fills,
+// so making the text and writing it overlap.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -392,11 +394,20 @@ private:
     void flush();
     void flushPut(const char* data, std::size_t n);
     void writeAll(const char* data, std::size_t n);
+    void waitWriter();
+    void stopWriter();
+    void writer();
     int fd_ = -1;
-    bool failed_ = false;
+    std::atomic<bool> failed_ = false;
     QString path_;
-    std::vector<char> buf_;
+    std::vector<char> buf_, writing_;
     std::size_t len_ = 0;
+    // The writer's side: writing_ holds pending bytes while busy_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t pending_ = 0;
+    bool busy_ = false, quit_ = false;
+    std::thread thread_;
 };
 
 // Files taken out of their place (replaced or removed) but still held
