@@ -302,6 +302,7 @@ void TForm1::Button3Click() {
         ~EndOfPass() { s.EndPass(); }
     } end{Search};
     ShowPassResult(true);
+    Search.ReleaseReplacedFiles();
 }
 
 void TForm1::Button5Click() {
@@ -331,6 +332,7 @@ void TForm1::Button5Click() {
         ~EndOfPass() { s.EndPass(); }
     } end{Search};
     ShowPassResult(false);
+    Search.ReleaseReplacedFiles();
 }
 
 void TForm1::ShowPassResult(bool afterStart) {
@@ -348,6 +350,7 @@ void TForm1::ShowPassResult(bool afterStart) {
 
 void TForm1::Button4Click() {
     Search.Reset();
+    Search.ReleaseReplacedFiles();
     ProgressBar1->setValue(0);
     Button3->setEnabled(true);
     Button4->setEnabled(false);
