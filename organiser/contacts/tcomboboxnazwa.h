@@ -27,7 +27,11 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     int itemIndex_ = -1;
     bool droppedDown_ = false;
+    bool klawiszem_ = false;   // the open list is being moved through with keys
 };

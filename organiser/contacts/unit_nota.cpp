@@ -388,6 +388,7 @@ void TForm_Notatniczek::buildControls() {
     ComboBox_Nazwa->OnDropDown = [this] { plat::Guarded([this] { ComboBox_NazwaDropDown(); }); };
     Edit_DomKod->installEventFilter(this);
     Edit_PracaKod->installEventFilter(this);
+    polaczKlawisze();
 
     connect(BitBtn1, &QToolButton::clicked, this, plat::Handler([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QToolButton::clicked, this, plat::Handler([this] { BitBtn2Click(); }));
@@ -536,6 +537,7 @@ void TForm_Notatniczek::closeEvent(QCloseEvent* e) {
 }
 
 bool TForm_Notatniczek::eventFilter(QObject* watched, QEvent* e) {
+    if (klawiszFiltr(watched, e)) return true;
     if (e->type() == QEvent::FocusOut && (watched == Edit_DomKod || watched == Edit_PracaKod)) {
         // Leaving the edit for another control, not the window losing focus.
         const auto reason = static_cast<QFocusEvent*>(e)->reason();

@@ -173,6 +173,9 @@ public:
     void Edit_PracaKodExit();
     // Today's name days in the panel.
     void Imieniny();
+    // The keyboard of the window and its bound controls; Key set to 0
+    // consumes the key.
+    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
 
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
@@ -191,8 +194,11 @@ private:
     void pokazZdjecie();
     void usunZdjecie();
     void kodExit(QLineEdit* edit);
+    void polaczKlawisze();
+    bool klawiszFiltr(QObject* watched, QEvent* e);
 
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;
     bool pokazany_ = false;
+    int pominKlawisz_ = -1;   // a key the open name list already handed over
 };
