@@ -1,6 +1,7 @@
 #include "seam.h"
 
 #include "application.h"
+#include "picturedialog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -97,6 +98,11 @@ bool DesktopSeam::StartProgram(const QString& program, const QStringList& args) 
 }
 
 QString DesktopSeam::FileDialog(QWidget* owner, const FileDialogRequest& r) {
+    if (r.picturePreview && !r.save) {
+        TOpenPictureDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        return dlg.selectedFiles().front();
+    }
     QFileDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -3,6 +3,7 @@
 // the names in a drop-down box, moving between contacts, unsaved changes
 // asked about, and adding, saving and deleting contacts.
 #include "dane_kontaktow.h"
+#include "seam.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -21,7 +22,11 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QToolButton;
+namespace plat {
+class TFindDialog;
+}
 
 // Unit globals; they outlive the window.
 extern QString PlikDanych;       // full path of Kestrova.data
@@ -29,6 +34,10 @@ extern int Biezacy;              // index of the shown record, -1 = none
 extern int PoczatekNazwy;        // 1-based column of the name field
 extern QString NazwaWczytana;    // trimmed name of the shown record as read or saved
 extern QString PlikZdjecia;      // full path of the shown contact's photo
+// The search, kept from one press to the next and between openings.
+extern QString OstatnieSzukanie;  // trimmed text of the last search, or a marker
+extern int SzukajKolumna;         // 1-based column where the next search begins
+extern int SzukajRekord;          // record where the next search begins
 
 // The name box as the window uses it: the selected entry is the one the
 // user picked and is cleared by typing or by a text set from the program;
@@ -182,6 +191,7 @@ public:
     QAction* pm_edytuj = nullptr;
     QAction* pm_odswiez = nullptr;
     QAction* pm_usun = nullptr;
+    plat::FileDialogRequest OpenPic;
     // Print menu; the five option items are ticked or not.
     QMenu* PMenu2 = nullptr;
     QAction* druk1 = nullptr;
@@ -194,6 +204,11 @@ public:
     QAction* druk_10 = nullptr;
     QAction* N1 = nullptr;
     QAction* druk_Ustawienia = nullptr;
+
+    // Clock, name-day table, find dialog.
+    QTimer* Timer1 = nullptr;
+    std::vector<plat::Bytes> SH_Imieniny;
+    plat::TFindDialog* FindDialog1 = nullptr;
 
     // The records, one line each.
     DaneKontaktow SH_Data;
@@ -232,6 +247,16 @@ public:
     void Edit_PracaKodExit();
     // Today's name days in the panel.
     void Imieniny();
+    void Timer1Timer();
+    // Photo.
+    void Panel_ZdjecieDblClick();
+    void pm_edytujClick();
+    void pm_odswiezClick();
+    void pm_usunClick();
+    // Search.
+    void Button_SzukajClick();
+    void FindDialog1Show();
+    void FindDialog1Find();
 
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
@@ -249,6 +274,11 @@ private:
     void pogrubIle(bool bold);
     void pokazZdjecie();
     void usunZdjecie();
+    void pokazObraz(const QImage& obraz);
+    bool jestKontakt() const;
+    void polaczZdjecie();
+    void polaczZegar();
+    void polaczSzukanie();
     void kodExit(QLineEdit* edit);
 
     ModelNazw* modelNazw_ = nullptr;
