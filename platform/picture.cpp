@@ -76,9 +76,13 @@ Bytes ReadPictureFile(const QString& path) {
 }
 
 Picture LoadPicture(const QString& path, QSize display) {
+    return PictureFromData(ReadPictureFile(path), jestJpeg(path), display, path);
+}
+
+Picture PictureFromData(Bytes data, bool jpeg, QSize display, const QString& path) {
     Picture p;
-    p.data = ReadPictureFile(path);
-    if (jestJpeg(path)) {
+    p.data = std::move(data);
+    if (jpeg) {
         p.jpeg = true;
         p.image = DecodeJpeg(p.data, display);
         if (p.image.isNull()) throw nieObraz(path);

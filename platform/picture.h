@@ -29,6 +29,8 @@ struct Picture {
 // The kind follows the file name's extension. Raises EFOpenError, or
 // EInvalidGraphic for data that is no picture of that kind or too large.
 Picture LoadPicture(const QString& path, QSize display);
+// The same for data already read; path only names the file in errors.
+Picture PictureFromData(Bytes data, bool jpeg, QSize display, const QString& path);
 
 // A small picture for a preview, in proportion inside box; null for a
 // file that is no picture.
