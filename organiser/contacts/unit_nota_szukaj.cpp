@@ -3,7 +3,7 @@
 #include "unit_nota.h"
 
 #include "application.h"
-#include "finddialog.h"
+#include "tfinddialog.h"
 #include "nota_szukanie.h"
 #include "rekord_kontaktu.h"
 #include "seam.h"

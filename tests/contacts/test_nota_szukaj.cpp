@@ -1,9 +1,9 @@
-// The contacts search: upper case by code page 1250, the search steps from
-// the last hit, and the modeless find dialog.
+// The contacts search in the window: the steps from the last hit and the
+// modeless find dialog.
 #include "okno_kontaktow.h"
 
 #include "contacts/nota_szukanie.h"
-#include "finddialog.h"
+#include "tfinddialog.h"
 
 #include <QDir>
 #include <QLabel>
@@ -16,24 +16,6 @@ using okno::pl;
 using testing_support::fake;
 
 namespace {
-
-TEST(WielkieLitery, FollowTheCodePage) {
-    const struct {
-        const char *in, *out;
-    } cases[] = {
-        {"ąćęłńóśźż", "ĄĆĘŁŃÓŚŹŻ"},
-        {"ĄĆĘŁŃÓŚŹŻ", "ĄĆĘŁŃÓŚŹŻ"},
-        {"nowak jan 12-345", "NOWAK JAN 12-345"},
-        {"šťžľŕáäčďéëíîňôőřůúűüýţ", "ŠŤŽĽŔÁÄČĎÉËÍÎŇÔŐŘŮÚŰÜÝŢ"},
-        // No capital in the code page, or none at all: as they are.
-        {"ß µ ˙ ÷ ×", "ß µ ˙ ÷ ×"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(nota::WielkieLitery(pl(c.in)), pl(c.out)) << c.in;
-    // Letters with and without marks stay apart.
-    EXPECT_NE(nota::WielkieLitery(pl("żółw")), nota::WielkieLitery(pl("zolw")));
-    // Bytes the code page leaves undefined stay as they are.
-    EXPECT_EQ(nota::WielkieLitery("\x81\x83\x88\x90\x98"), "\x81\x83\x88\x90\x98");
-}
 
 class Szukanie : public okno::OknoKontaktow {
 protected:

@@ -5,7 +5,7 @@
 
 #include "application.h"
 #include "jpeg.h"
-#include "picturedialog.h"
+#include "topenpicturedialog.h"
 
 #include <QAction>
 #include <QBuffer>

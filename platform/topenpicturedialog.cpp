@@ -1,4 +1,4 @@
-#include "picturedialog.h"
+#include "topenpicturedialog.h"
 
 #include "picture.h"
 

@@ -1,4 +1,4 @@
-#include "finddialog.h"
+#include "tfinddialog.h"
 
 #include "application.h"
 
