@@ -155,7 +155,7 @@ void TForm_Notatniczek::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModif
     }
     if (Shift == Qt::ControlModifier || Shift == Qt::AltModifier) {
         switch (Key) {
-        case 'F': NOTA_KOMENDA(*this, Button_SzukajClick); return;
+        case 'F': Button_SzukajClick(); return;
         case 'M': NOTA_KOMENDA(*this, SB_EmailClick); return;
         case 'N': Button_DodajClick(); return;
         case 'P': NOTA_KOMENDA(*this, druk1Click); return;

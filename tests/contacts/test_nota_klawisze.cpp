@@ -8,6 +8,7 @@
 #include "application.h"
 #include "fakeseam.h"
 #include "files.h"
+#include "tfinddialog.h"
 #include "inifile.h"
 #include "shell/unit_main.h"
 #include "tempdir.h"
@@ -276,6 +277,17 @@ const Przypadek przypadki[] = {
          EXPECT_EQ(plat::LineList::Split(t.zapisane()).size(), 4u);
          EXPECT_EQ(QApplication::focusWidget(), w.ComboBox_Nazwa);
      }},
+    {"CtrlFAndAltFOpenTheSearch",
+     [](auto&, auto& w) {
+         klawisz(w.Edit_Email, Qt::Key_F, Qt::ControlModifier);
+         EXPECT_TRUE(w.FindDialog1->isVisible());
+         w.FindDialog1->hide();
+         klawisz(w.Memo_Notatki, Qt::Key_F, Qt::AltModifier);
+         EXPECT_TRUE(w.FindDialog1->isVisible());
+         w.FindDialog1->hide();
+         klawisz(w.Edit_Email, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+         EXPECT_FALSE(w.FindDialog1->isVisible());
+     }},
     {"F4AndKeysInUnboundControlsAreNotHandled",
      [](auto& t, auto& w) {
          klawisz(w.Edit_TelDom, Qt::Key_F4);
@@ -289,12 +301,14 @@ const Przypadek przypadki[] = {
              klawisz(k, Qt::Key_F7);
              klawisz(k, Qt::Key_F12);
              klawisz(k, Qt::Key_S, Qt::ControlModifier);
+             klawisz(k, Qt::Key_F, Qt::ControlModifier);
              klawisz(k, Qt::Key_Escape);
          }
          EXPECT_EQ(Biezacy, 0);
          EXPECT_EQ(t.zapisane(), t.plik);
          EXPECT_EQ(Form_Notatniczek, &w);
          EXPECT_TRUE(fake().beeps.empty());
+         EXPECT_FALSE(w.FindDialog1->isVisible());
      }},
 };
 
