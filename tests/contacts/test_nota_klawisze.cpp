@@ -276,6 +276,10 @@ const Przypadek przypadki[] = {
          EXPECT_EQ(Biezacy, 3);
          EXPECT_EQ(plat::LineList::Split(t.zapisane()).size(), 4u);
          EXPECT_EQ(QApplication::focusWidget(), w.ComboBox_Nazwa);
+         // Alt+N adds as well, rather than opening the page "&Notatki".
+         klawisz(w.Edit_Firma, Qt::Key_N, Qt::AltModifier);
+         EXPECT_EQ(w.SH_Data.Count(), 5);
+         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
      }},
     {"CtrlFAndAltFOpenTheSearch",
      [](auto&, auto& w) {
