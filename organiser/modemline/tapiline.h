@@ -3,6 +3,7 @@
 // layer, voice or pass-through calls placed and answered, the call's serial
 // port, the modem command script with its log, and the receive watch. One
 // per process; its dialing window shows while a call is placed.
+#include "newdatalink.h"
 #include "serial.h"
 #include "tapi.h"
 
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class TformDialing;
 class TNewData;
@@ -48,10 +50,11 @@ public:
 
 // Watches the call's port for received characters and tells the dialing
 // window by posting WM_NEWDATA; it reads the component's PortOpen and
-// CommHandle and writes nothing of it. Frees itself when it ends.
+// CommHandle and writes nothing of it. It holds only the link it shares
+// with them, so neither may end before it. Frees itself when it ends.
 class TNewData : public QThread {
 public:
-    explicit TNewData(QObject* window);
+    explicit TNewData(std::shared_ptr<NewDataLink> link);
     ~TNewData() override;
 
 protected:
@@ -59,7 +62,7 @@ protected:
     void Execute();
 
 private:
-    QObject* window_;
+    std::shared_ptr<NewDataLink> link_;
 };
 
 class TTAPILine : public QObject {
@@ -133,7 +136,7 @@ private:
     void lineMessage(plat::DWORD hDevice, plat::DWORD dwMessage, plat::DWORD dwParam1, plat::DWORD dwParam2);
     void raise(const TNotifyEvent& event);
     void closePortHandle();
-    // Waits for watch threads that still run (the window they post to goes with us).
+    // Waits for the watch threads to end, and frees them.
     static void joinWatches();
 
     QString FPhoneNumber;
@@ -152,9 +155,10 @@ private:
     bool HangUpRequested = false;
     plat::DWORD ApiVersion = 0;
     plat::DWORD FLineDeviceCount = 0;
-    // Read by the receive watch as well.
-    std::atomic<bool> PortOpen{false};
-    std::atomic<plat::HANDLE> CommHandle{plat::INVALID_HANDLE_VALUE};
+    // Read by the receive watch as well, through the link it holds.
+    std::shared_ptr<NewDataLink> link_ = std::make_shared<NewDataLink>();
+    std::atomic<bool>& PortOpen = link_->PortOpen;
+    std::atomic<plat::HANDLE>& CommHandle = link_->CommHandle;
 
     TformDialing* ownDialing_ = nullptr;
     bool destroying_ = false;
