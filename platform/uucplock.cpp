@@ -20,10 +20,11 @@ namespace {
 
 // Lock files this process wrote and still holds: a file naming our own id
 // that is not among them was left by an earlier process of that id.
+// Never destroyed: the program's end still releases locks after statics go.
 std::mutex g_mutex;
 std::set<QString>& ownFiles() {
-    static std::set<QString> s;
-    return s;
+    static auto* s = new std::set<QString>;
+    return *s;
 }
 
 bool alive(long pid) {
