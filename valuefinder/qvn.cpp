@@ -335,6 +335,7 @@ void TForm1::Button3Click() {
         ~EndOfPass() { s.EndPass(); }
     } end{Search};
     ShowPassResult(true);
+    Search.ReleaseReplacedFiles();
 }
 
 void TForm1::Button5Click() {
@@ -364,6 +365,7 @@ void TForm1::Button5Click() {
         ~EndOfPass() { s.EndPass(); }
     } end{Search};
     ShowPassResult(false);
+    Search.ReleaseReplacedFiles();
 }
 
 void TForm1::ShowPassResult(bool afterStart) {
@@ -381,6 +383,7 @@ void TForm1::ShowPassResult(bool afterStart) {
 
 void TForm1::Button4Click() {
     Search.Reset();
+    Search.ReleaseReplacedFiles();
     ProgressBar1->setValue(0);
     Button3->setEnabled(true);
     Button4->setEnabled(false);
