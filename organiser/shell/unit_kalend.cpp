@@ -1,6 +1,7 @@
 #include "unit_kalend.h"
 
 #include "application.h"
+#include "trim.h"
 #include "unit_shared.h"
 
 #include <QAbstractItemView>
@@ -108,7 +109,7 @@ TRxSpinEdit::TRxSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
 }
 
 int TRxSpinEdit::Value() const {
-    const QString t = text().trimmed();
+    const QString t = plat::Trim(text());
     if (t.isEmpty()) return MinValue;
     bool ok = false;
     const int v = t.toInt(&ok);
@@ -123,7 +124,7 @@ void TRxSpinEdit::SetValue(int value) {
 
 void TRxSpinEdit::Clamp() {
     const int v = Value();
-    if (v < MinValue || v > MaxValue || text().trimmed().isEmpty()) SetValue(v);
+    if (v < MinValue || v > MaxValue || plat::Trim(text()).isEmpty()) SetValue(v);
 }
 
 void TRxSpinEdit::stepBy(int steps) { SetValue(Value() + steps); }
@@ -241,7 +242,7 @@ void TForm_Kalendarz::FormCreate() {
 void TForm_Kalendarz::FormShow() {
     UstawFormatDaty();
     move(QCursor::pos() - QPoint(10, 10));
-    const QString text = Panel_Data->text().trimmed();
+    const QString text = plat::Trim(Panel_Data->text());
     if (!text.isEmpty()) {
         const plat::TDateTime d = TekstNaDate(text);
         if (d != -1.0) Calendar1->SetCalendarDate(d);
