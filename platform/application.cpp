@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "datetime.h"
 #include "exceptions.h"
 #include "seam.h"
 
@@ -69,7 +70,7 @@ void InitQtApplication(QApplication& app) {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     app.setFont(f);
-    QLocale::setDefault(QLocale::system());
+    QLocale::setDefault(UiLocale());
 }
 
 } // namespace plat
