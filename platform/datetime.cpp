@@ -41,7 +41,7 @@ bool TryEncodeDate(int y, int m, int d, TDateTime& out) {
 
 TDateTime EncodeDate(int y, int m, int d) {
     TDateTime v;
-    if (!TryEncodeDate(y, m, d, v)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(y, m, d, v)) throw EConvertError(QStringLiteral("Nieprawidłowa data"));
     return v;
 }
 
@@ -94,7 +94,7 @@ TDateTime StrToDate(const QString& text) {
     const FormatSettings& fs = formatSettings();
     const QString s = Trim(text);
     auto fail = [&]() -> TDateTime {
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw EConvertError(QStringLiteral("'%1' nie jest poprawną datą").arg(text));
     };
     // The order of day, month and year comes from the short format.
     QString order;

@@ -56,6 +56,8 @@ public:
     // Bytes read, 0 at the end, -1 on an error (Reason() says why).
     long long Read(char* buffer, long long size);
     bool Missing() const { return missing_; }
+    // The open file's descriptor (for fstat), -1 when none is open.
+    int Descriptor() const { return fd_; }
     const QString& Reason() const { return reason_; }
 
 private:

@@ -464,8 +464,8 @@ std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
     }
     struct stat st {};
     const QByteArray name = QFile::encodeName(file);
-    // The stamp of the file just opened: a rename in between is seen next time.
-    if (::stat(name.constData(), &st) != 0)
+    // The stamp of the file that was opened, whatever the path names by now.
+    if (::fstat(in.Descriptor(), &st) != 0)
         throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), SystemReason(errno)));
     const FileStamp stamp = stampOf(st);
     {
@@ -482,7 +482,8 @@ std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
         data.append(piece, static_cast<size_t>(n));
     }
     auto hive = std::make_shared<const RegistryHive>(RegistryHive::Parse(data, file, S::RootNameFor(root)));
-    // Only a file that did not change while it was read is kept.
+    // Only a file that did not change while it was read, and that the path
+    // still names, is kept.
     struct stat after {};
     if (::stat(name.constData(), &after) == 0 && stampOf(after) == stamp && static_cast<size_t>(st.st_size) == data.size()) {
         std::lock_guard<std::mutex> g(cacheMutex);
@@ -762,7 +763,7 @@ QString TRegistry::ReadString(const QString& name) const {
 int TRegistry::ReadInteger(const QString& name) const {
     std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
-    if (!v) throw ERegistryException(regError("Failed to get data for '%1'", name));
+    if (!v) throw ERegistryException(QStringLiteral("Nie można odczytać danych wartości '%1'").arg(name));
     if (v->type != REG_DWORD || v->data.size() != 4) throw ERegistryException(regError("Invalid data type for '%1'", name));
     std::int32_t x;
     std::memcpy(&x, v->data.data(), 4);

@@ -121,7 +121,8 @@ public:
 
     // A missing value reads as empty; another type raises "Invalid data type for '%s'".
     QString ReadString(const QString& name) const;
-    // A missing value raises "Failed to get data for '%s'", another type "Invalid data type for '%s'".
+    // A missing value raises "Nie można odczytać danych wartości '%s'", another
+    // type "Invalid data type for '%s'".
     int ReadInteger(const QString& name) const;
     // Copies the data and answers its size; a missing value answers 0; data
     // larger than the buffer or of a string or number type raises

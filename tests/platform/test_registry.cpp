@@ -77,7 +77,7 @@ TEST_F(Registry, WrongTypesAndMissingValues) {
     unsigned char buf[4];
     EXPECT_EQ(raises([&] { r.ReadString(QStringLiteral("n")); }, QStringLiteral("Invalid data type for 'n'")), QString());
     EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("s")); }, QStringLiteral("Invalid data type for 's'")), QString());
-    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); }, QStringLiteral("Failed to get data for 'none'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); }, QStringLiteral("Nie można odczytać danych wartości 'none'")), QString());
     EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("b"), buf, 4); }, QStringLiteral("Invalid data type for 'b'")), QString());
     EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("n"), buf, 4); }, QStringLiteral("Invalid data type for 'n'")), QString());
     EXPECT_EQ(r.ReadString(QStringLiteral("none")), QString());
