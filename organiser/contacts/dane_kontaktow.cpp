@@ -12,6 +12,8 @@
 #include <functional>
 #include <unordered_set>
 
+QString PlikDanych;
+
 namespace {
 plat::EFOpenError nieOtwarty(const QString& path, const QString& powod) {
     return plat::EFOpenError(plat::CannotOpenText(path, powod));
