@@ -16,8 +16,6 @@ int main(int argc, char** argv) {
     seam.programFile = seam.programFolder + QStringLiteral("Kestrova");
     plat::setSeam(&seam);
     TForm_Main main;
-    std::printf("ready\n");
-    std::fflush(stdout);
     for (int g = 1;; ++g) {
         main.OstatniaPozycja = g;
         main.KategoriaKalk = g;
@@ -26,5 +24,10 @@ int main(int argc, char** argv) {
             main.SzybkieTelefony[k] = QStringLiteral("t%1").arg(g);
         }
         main.INIZapisz(TForm_Main::PlikUstawien());
+        // Ready once a first generation is on the disk.
+        if (g == 1) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
     }
 }

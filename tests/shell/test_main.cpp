@@ -318,7 +318,6 @@ TEST_F(Organiser, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewSettingsWhole) {
         ASSERT_TRUE(writer.waitForFinished(30000));
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer ended by itself";
         ++trials;
-        if (!QFileInfo::exists(path)) continue;   // killed before its first save
         const plat::TIniFile ini(path);
         const int g = ini.ReadInteger(QStringLiteral("Kalkulacje"), QStringLiteral("KALK"), -1);
         ASSERT_GE(g, 1) << "trial " << trial;
