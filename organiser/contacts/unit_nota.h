@@ -231,4 +231,7 @@ private:
     bool zerowanie_ = false;
     bool pokazany_ = false;
     int pominKlawisz_ = -1;   // a key the open name list already handed over
+    // The shown contact's notes file could not be read: the memo is empty
+    // and read-only, and no save touches that file.
+    bool notatkiNieczytelne_ = false;
 };
