@@ -10,6 +10,8 @@ class QWidget;
 
 namespace plat {
 
+class TPrinter;
+
 // Message box styles and answers, with the values Windows gives them.
 enum : unsigned {
     MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
@@ -48,6 +50,8 @@ public:
     virtual QString ProgramFolder() = 0;
     // The full path of the running program file.
     virtual QString ProgramFile() = 0;
+    // The printer object printing uses.
+    virtual TPrinter& Printer() = 0;
 };
 
 Seam& seam();
@@ -65,6 +69,7 @@ public:
     double Now() override;
     QString ProgramFolder() override;
     QString ProgramFile() override;
+    TPrinter& Printer() override;   // qtprinter.cpp
 };
 
 // Shortcuts the forms call.
@@ -72,6 +77,7 @@ inline int MessageBox(QWidget* owner, const QString& text, const QString& captio
     return seam().MessageBox(owner, text, caption, flags);
 }
 inline void MessageBeep(unsigned type) { seam().MessageBeep(type); }
+inline TPrinter& Printer() { return seam().Printer(); }
 // A box with the text and an OK button, captioned with the application title.
 void ShowMessage(const QString& text);
 

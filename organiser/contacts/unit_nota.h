@@ -22,6 +22,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+namespace nota { struct Wizytowka; }
 
 // Unit globals; they outlive the window.
 extern QString PlikDanych;       // full path of Kestrova.data
@@ -233,6 +234,13 @@ public:
     // Today's name days in the panel.
     void Imieniny();
 
+    // Business cards: print, the option items' check marks, printer set-up.
+    void druk1Click();
+    void druk_osobClick(QAction* Sender);
+    void druk_UstawieniaClick();
+    // The card's texts as the controls show them, saved or not.
+    nota::Wizytowka DaneWizytowki() const;
+
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
     QString TekstPola(int pole) const;
@@ -250,6 +258,7 @@ private:
     void pokazZdjecie();
     void usunZdjecie();
     void kodExit(QLineEdit* edit);
+    void podlaczDruk();
 
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;

@@ -1,5 +1,7 @@
 #include "fakeseam.h"
 
+#include "exceptions.h"
+
 namespace testing_support {
 
 void FakeSeam::Reset() { *this = FakeSeam(); }
@@ -39,6 +41,28 @@ QString FakeSeam::FileDialog(QWidget*, const plat::FileDialogRequest& request) {
     QString a = dialogAnswers.front();
     dialogAnswers.pop_front();
     return a;
+}
+
+namespace {
+// A system without printers.
+class NoPrinter : public plat::TPrinter {
+public:
+    int Count() override { return 0; }
+    void SetOrientation(plat::TPrinterOrientation) override {}
+    int HorzSize() override { return 0; }
+    int VertSize() override { return 0; }
+    int LogPixelsX() override { return 0; }
+    int LogPixelsY() override { return 0; }
+    void SetTitle(const QString&) override {}
+    QPainter& BeginDoc() override { throw plat::EPrinter(QStringLiteral("no printer")); }
+    void EndDoc() override {}
+    bool SetupDialog(QWidget*) override { return false; }
+};
+} // namespace
+
+plat::TPrinter& FakeSeam::Printer() {
+    static NoPrinter none;
+    return printer ? *printer : none;
 }
 
 FakeSeam& fake() {

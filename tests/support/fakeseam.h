@@ -1,5 +1,6 @@
 #pragma once
 // A seam that records every outside effect and answers from a script.
+#include "printer.h"
 #include "seam.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
     QString programFolder = QStringLiteral("/nonexistent/");
     QString programFile = QStringLiteral("/nonexistent/Kestrova");
     bool shellResult = true;
+    // The printer printing sees; none installed while unset.
+    plat::TPrinter* printer = nullptr;
 
     void Reset();
 
@@ -42,6 +45,7 @@ public:
     double Now() override { return now; }
     QString ProgramFolder() override { return programFolder; }
     QString ProgramFile() override { return programFile; }
+    plat::TPrinter& Printer() override;
 };
 
 // The fake every test runs with; reset before each test.
