@@ -39,6 +39,7 @@ QPrinter& QtPrinter::printer() {
 int QtPrinter::Count() { return static_cast<int>(QPrinterInfo::availablePrinterNames().size()); }
 
 QString QtPrinter::PrinterName() { return printer().printerName(); }
+void QtPrinter::SetPrinterName(const QString& name) { printer().setPrinterName(name); }
 
 void QtPrinter::SetOrientation(TPrinterOrientation orientation) {
     printer().setPageOrientation(orientation == TPrinterOrientation::poPortrait ? QPageLayout::Portrait

@@ -26,8 +26,10 @@ public:
     void EndDoc() override;
     bool SetupDialog(QWidget* owner) override;
 
-    // The current printer's name (empty without one).
+    // The current printer's name (empty without one); choosing one by its
+    // name is what the set-up dialog does.
     QString PrinterName();
+    void SetPrinterName(const QString& name);
 
 private:
     QPrinter& printer();
