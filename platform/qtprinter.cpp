@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "seam.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -12,9 +13,20 @@
 
 namespace plat {
 
+namespace {
+QtPrinter* g_printer = nullptr;
+}
+
 TPrinter& DesktopSeam::Printer() {
-    static QtPrinter p;
-    return p;
+    // Its QPrinter must go while the application still stands.
+    if (!g_printer) {
+        g_printer = new QtPrinter;
+        qAddPostRoutine([] {
+            delete g_printer;
+            g_printer = nullptr;
+        });
+    }
+    return *g_printer;
 }
 
 QtPrinter::QtPrinter() = default;

@@ -16,6 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
@@ -194,6 +199,38 @@ TEST_F(DrukCups, OneCardThroughTheQueue) {
     const int prawa = qRound(k.o.x() + u.W * k.s), dol = qRound(k.o.y() + u.Hc * k.s);
     for (int y = 20; y < dol - 20; y += 10) EXPECT_FALSE(ciemny(img, prawa + 8, y)) << y;
     for (int x = 20; x < prawa - 20; x += 10) EXPECT_FALSE(ciemny(img, x, dol + 8)) << x;
+}
+
+TEST_F(DrukCups, SetupDialogOnThePrinterThatPrints) {
+    drukarka = std::make_unique<plat::QtPrinter>();
+    drukarka->SetPrinterName(PrivateCups::kQueue);
+    fake().printer = drukarka.get();
+    main = std::make_unique<TForm_Main>();
+    main->KontaktyClick();
+    ASSERT_NE(Form_Notatniczek, nullptr);
+    QString tytul, wybrana, anuluj, ok;
+    bool widziana = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        widziana = true;
+        tytul = dlg->windowTitle();
+        for (auto* c : dlg->findChildren<QComboBox*>())
+            if (c->findText(PrivateCups::kQueue) >= 0) wybrana = c->currentText();
+        if (auto* box = dlg->findChild<QDialogButtonBox*>()) {
+            if (auto* b = box->button(QDialogButtonBox::Cancel)) anuluj = b->text();
+            if (auto* b = box->button(QDialogButtonBox::Ok)) ok = b->text();
+        }
+        dlg->accept();
+    });
+    Form_Notatniczek->druk_Ustawienia->trigger();
+    ASSERT_TRUE(widziana);
+    EXPECT_EQ(tytul, "Ustawienia wydruku");
+    EXPECT_EQ(wybrana, PrivateCups::kQueue);
+    EXPECT_EQ(anuluj, "Anuluj");
+    EXPECT_EQ(ok, "OK");
+    EXPECT_TRUE(fake().boxes.empty());
+    EXPECT_EQ(drukarka->PrinterName(), PrivateCups::kQueue);
 }
 
 TEST_F(DrukCups, TenCardsThroughTheQueue) {
