@@ -35,4 +35,7 @@ public:
     virtual bool SetupDialog(QWidget* owner) = 0;
 };
 
+// A system without printers: none counted, no document started.
+TPrinter& NoPrinter();
+
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "seam.h"
 
 #include "application.h"
+#include "printer.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -36,6 +37,8 @@ QString qtFilter(const QString& vcl) {
 }
 
 } // namespace
+
+TPrinter& Seam::Printer() { return NoPrinter(); }
 
 Seam& seam() { return g_seam ? *g_seam : desktop(); }
 void setSeam(Seam* s) { g_seam = s; }

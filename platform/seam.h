@@ -50,8 +50,9 @@ public:
     virtual QString ProgramFolder() = 0;
     // The full path of the running program file.
     virtual QString ProgramFile() = 0;
-    // The printer object printing uses.
-    virtual TPrinter& Printer() = 0;
+    // The printer object printing uses; without one, a system that has no
+    // printer.
+    virtual TPrinter& Printer();
 };
 
 Seam& seam();

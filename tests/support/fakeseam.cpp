@@ -1,7 +1,5 @@
 #include "fakeseam.h"
 
-#include "exceptions.h"
-
 namespace testing_support {
 
 void FakeSeam::Reset() { *this = FakeSeam(); }
@@ -43,26 +41,9 @@ QString FakeSeam::FileDialog(QWidget*, const plat::FileDialogRequest& request) {
     return a;
 }
 
-namespace {
-// A system without printers.
-class NoPrinter : public plat::TPrinter {
-public:
-    int Count() override { return 0; }
-    void SetOrientation(plat::TPrinterOrientation) override {}
-    int HorzSize() override { return 0; }
-    int VertSize() override { return 0; }
-    int LogPixelsX() override { return 0; }
-    int LogPixelsY() override { return 0; }
-    void SetTitle(const QString&) override {}
-    QPainter& BeginDoc() override { throw plat::EPrinter(QStringLiteral("no printer")); }
-    void EndDoc() override {}
-    bool SetupDialog(QWidget*) override { return false; }
-};
-} // namespace
 
 plat::TPrinter& FakeSeam::Printer() {
-    static NoPrinter none;
-    return printer ? *printer : none;
+    return printer ? *printer : plat::NoPrinter();
 }
 
 FakeSeam& fake() {
