@@ -1,7 +1,7 @@
 #include "qtprinter.h"
 
 #include "exceptions.h"
-#include "seam.h"
+#include "desktopseam.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

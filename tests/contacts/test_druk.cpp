@@ -5,6 +5,7 @@
 #include "contacts/wizytowka.h"
 
 #include "application.h"
+#include "guiapplication.h"
 #include "fakeprinter.h"
 #include "fakeseam.h"
 #include "files.h"

@@ -6,6 +6,7 @@
 #include "contacts/wizytowka.h"
 
 #include "application.h"
+#include "guiapplication.h"
 #include "fakeseam.h"
 #include "files.h"
 #include "inifile.h"
