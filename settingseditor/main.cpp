@@ -1,6 +1,7 @@
 // vardel2: the settings editor. One window over the user's registry store.
 #include "application.h"
 #include "unit1.h"
+#include "unit2.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     plat::Application::SetTitle(QStringLiteral("Vardelmonter Windows 98"));
     try {
         TForm1 form;
+        TForm2 picker;
         form.show();
         app.exec();
     } catch (const std::exception& e) {
