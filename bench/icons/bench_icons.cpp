@@ -106,14 +106,16 @@ int main(int argc, char** argv) {
     }
 
     // Warm both once, then the best of three.
-    auto catAll = [&] {
+    const QStringList small = files.mid(0, 1900);
+    auto catOf = [&](const QStringList& which) {
         QProcess cat;
         cat.setWorkingDirectory(dir);
         cat.setStandardOutputFile(QStringLiteral("/dev/null"));
-        cat.start(QStringLiteral("cat"), files);
+        cat.start(QStringLiteral("cat"), which);
         cat.waitForFinished(-1);
     };
-    double catBest = 1e9, pruneBest = 1e9;
+    auto catAll = [&] { catOf(files); };
+    double catBest = 1e9, pruneBest = 1e9, catSmallBest = 1e9;
     int kept = 0;
     catAll();
     QDir::setCurrent(dir);
@@ -123,6 +125,9 @@ int main(int argc, char** argv) {
         t.start();
         catAll();
         catBest = std::min(catBest, t.nsecsElapsed() / 1e6);
+        t.restart();
+        catOf(small);
+        catSmallBest = std::min(catSmallBest, t.nsecsElapsed() / 1e6);
         picker.FileListBox1->SetDirectory(dir);
         picker.FileListBox1->SetMask(QStringLiteral("*.*"));
         t.restart();
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     }
     std::printf("files\t%d\tkept\t%d\n", static_cast<int>(files.size()), kept);
     std::printf("cat\t%.1f ms\t%.1f us/file\n", catBest, catBest * 1000 / files.size());
+    std::printf("cat, without the large files\t%.1f ms\t%.1f us/file\n", catSmallBest, catSmallBest * 1000 / small.size());
     std::printf("prune\t%.1f ms\t%.1f us/file\t%.2fx cat\n", pruneBest, pruneBest * 1000 / files.size(), pruneBest / catBest);
 
     // 1 GB without icons: a program header whose resources lie at the far
