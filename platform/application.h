@@ -30,13 +30,20 @@ void Guarded(const std::function<void()>& handler);
 
 // Wraps a handler for connect(): its exceptions go to the error box. The
 // signal's arguments are passed on when the handler takes them.
+namespace detail {
+// Both calls depend on the template parameters, so only the chosen one is
+// instantiated.
+template <class F, class... A>
+void callHandler(const F& f, A&... args) {
+    if constexpr (std::is_invocable_v<const F&, A&...>) f(args...);
+    else f();
+}
+} // namespace detail
+
 template <class F>
 auto Handler(F f) {
     return [f = std::move(f)](auto&&... args) {
-        Guarded([&] {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>) f(args...);
-            else f();
-        });
+        Guarded([&] { detail::callHandler(f, args...); });
     };
 }
 
