@@ -16,6 +16,7 @@ public:
     QString ProgramFolder() override;
     QString ProgramFile() override;
     TPrinter& Printer() override;   // qtprinter.cpp
+    void ShellChangeNotify(long eventId, unsigned flags) override;
 };
 
 // The one instance the programs install.
