@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
 
     plat::Guarded([main] { main->INIZapisz(TForm_Main::PlikUstawien()); });
     mapping.Close();
-    // Windows still open go without their close handlers.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != main && !w->parent()) delete w;
+    // Our tool windows still open go without their close handlers. Windows
+    // Qt keeps for itself (the tray icon's among them) go with the objects
+    // that own them: the main window's destruction takes the tray icon and
+    // the line, which hangs up a call still up.
+    ZniszczOknaNarzedziowe();
     delete main;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 
 TForm_Main* Form_Main = nullptr;
 TForm_Notatniczek* Form_Notatniczek = nullptr;
@@ -28,6 +29,27 @@ const QString kTerminy = QStringLiteral("Terminy");
 QString nameKey(int k) { return DwieCyfry(k) + QStringLiteral("_Nazwa_"); }
 QString numberKey(int k) { return DwieCyfry(k) + QStringLiteral("Telefon"); }
 } // namespace
+
+namespace {
+std::vector<QPointer<QWidget>>& oknaNarzedziowe() {
+    static std::vector<QPointer<QWidget>> okna;
+    return okna;
+}
+} // namespace
+
+void ZapamietajOknoNarzedziowe(QWidget* okno) {
+    auto& okna = oknaNarzedziowe();
+    // Windows already gone leave only empty pointers behind.
+    std::erase_if(okna, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    okna.emplace_back(okno);
+}
+
+void ZniszczOknaNarzedziowe() {
+    // Taken out first: a window's destruction may close another.
+    auto okna = std::move(oknaNarzedziowe());
+    oknaNarzedziowe().clear();
+    for (const QPointer<QWidget>& w : okna) delete w.data();
+}
 
 void ToolWindowShown() {
     if (Form_Main) Form_Main->RxTrayIcon1->SetIconIndex(1);

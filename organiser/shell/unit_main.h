@@ -116,6 +116,12 @@ void ToolWindowClosed(W*& global) {
     if (Form_Main) Form_Main->UstawIkonke();
 }
 
+// Every tool window made by an opener, so that the program's end can close
+// its own windows and no window that Qt keeps for itself.
+void ZapamietajOknoNarzedziowe(QWidget* okno);
+// Destroys the tool windows still open, without their close handlers.
+void ZniszczOknaNarzedziowe();
+
 // The openers' common core: a window that exists beeps and comes to the
 // front; otherwise it is made (owned by the application), stored in its
 // global, prepared and shown.
@@ -125,6 +131,7 @@ W* OpenToolWindow(W*& global, Prepare prepare) {
         plat::MessageBeep(plat::MB_ICONEXCLAMATION);
     } else {
         W* w = new W(nullptr);
+        ZapamietajOknoNarzedziowe(w);
         global = w;
         prepare(*w);
         w->show();
