@@ -2,6 +2,8 @@
 #include "unit_main.h"
 
 #include "unit_shared.h"
+#include "appointments/unit_bio.h"
+#include "appointments/unit_kalk.h"
 #include "appointments/unit_terminy.h"
 #include "contacts/unit_nota.h"
 
@@ -18,12 +20,10 @@ void TForm_Main::TerminyClick() {
     OpenToolWindow(Form_Terminy, [](TForm_Terminy&) { UstawFormatDaty(); });
 }
 
-void TForm_Main::BiorytmyClick() {
-    // The biorhythm window opens here.
-}
+void TForm_Main::BiorytmyClick() { TForm_Biorytmy::Otworz(DataUrodzin); }
 
 void TForm_Main::KalkulacjeClick() {
-    // The calculations window opens here.
+    OpenToolWindow(Form_Kalk, [](TForm_Kalk&) { UstawFormatDaty(); });
 }
 
 void TForm_Main::InformacjeClick() {
