@@ -3,6 +3,7 @@
 #include "application.h"
 #include "guiapplication.h"
 #include "opentoolwindow.h"
+#include "pictures.h"
 #include "singleinstance.h"
 #include "unit_main.h"
 #include "unit_shared.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     plat::InitQtApplication(app);
+    // The face of the tray icon, in its windows' title bars, the dialing
+    // window and the desktop's autostart entry.
+    plat::SetApplicationIcon(pictures::trayFace(pictures::Face::EyesClosed), QStringLiteral("kestrova"));
     // The tray keeps the program alive with no window open.
     app.setQuitOnLastWindowClosed(false);
     plat::Application::SetTitle(QStringLiteral("Kestrova"));

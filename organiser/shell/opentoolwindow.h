@@ -2,6 +2,7 @@
 // Opening a tool window at most once (the shell's openers and windows that
 // open themselves).
 #include "seam.h"
+#include "windowbuttons.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,9 +37,13 @@ W* OpenToolWindow(W*& global, Prepare prepare) {
         okna.emplace_back(w);
         global = w;
         prepare(*w);
+        plat::AskNoMinMaxButtons(w);
         w->show();
     }
     QWidget* shown = static_cast<QWidget*>(global);
+    // A window the window manager minimised comes back as it was.
+    if (shown->isMinimized()) shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
+    if (!shown->isVisible()) shown->show();
     shown->raise();
     shown->activateWindow();
     return global;

@@ -3,12 +3,14 @@
 #include "fakeseam.h"
 #include "registry.h"
 #include "tempdir.h"
+#include "shell/opentoolwindow.h"
 #include "shell/unit_main.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using testing_support::fake;
@@ -215,6 +217,27 @@ TEST_F(Organiser, OpeningAnOpenWindowBeepsAndMakesNoSecond) {
     EXPECT_EQ(fake().beeps, std::vector<unsigned>{0x30});
     EXPECT_TRUE(first->isVisible());
     delete first;
+}
+
+// A window the window manager minimised comes back when asked for again;
+// the program's end destroys the tool windows it made, and only those.
+TEST_F(Organiser, AMinimisedWindowComesBackAndTheEndDestroysOnlyToolWindows) {
+    start();
+    Window* global = nullptr;
+    OpenToolWindow(global, [](Window&) {});
+    QPointer<Window> tool = global;
+    tool->showMinimized();
+    ASSERT_TRUE(tool->isMinimized());
+    OpenToolWindow(global, [](Window&) {});
+    EXPECT_FALSE(tool->isMinimized());
+    EXPECT_TRUE(tool->isVisible());
+
+    QPointer<QWidget> other = new QWidget;   // a window the program did not open as a tool window
+    other->show();
+    ZniszczOknaNarzedziowe();
+    EXPECT_TRUE(tool.isNull());
+    EXPECT_FALSE(other.isNull());
+    delete other.data();
 }
 
 } // namespace
