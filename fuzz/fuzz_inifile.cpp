@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plat::TIniFile ini(path);
         try {
             ini.WriteString(s, k, QStringLiteral("wartość 1"));
+            ini.UpdateFile();
         } catch (const plat::Exception&) {
             return 0;
         }

@@ -252,6 +252,8 @@ TEST_F(Organiser, AMinimisedWindowComesBackAndTheEndDestroysOnlyToolWindows) {
     EXPECT_TRUE(tool.isNull());
     EXPECT_FALSE(other.isNull());
     delete other.data();
+}
+
 // The settings reader trims by the programs' one rule: code 32 or less.
 TEST_F(Organiser, QuickDialTextsAreTrimmedByTheOneRule) {
     folder.write(QStringLiteral("Kestrova.ini"),
