@@ -4,6 +4,7 @@
 #include "banner.h"
 #include "jpeg.h"
 #include "unit1.h"
+#include "unit2.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     plat::Application::SetTitle(QStringLiteral("Vardelmonter Windows 98"));
     try {
         TForm1 form;
+        TForm2 picker;
         form.show();
         app.exec();
     } catch (const std::exception& e) {
