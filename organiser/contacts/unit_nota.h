@@ -233,6 +233,20 @@ public:
     // Today's name days in the panel.
     void Imieniny();
 
+    // Quick dial and the buttons beside the fields.
+    void Button_SzybkieClick();
+    void SB_SzybkieTelDomClick();
+    void SB_SzybkieTelSluClick();
+    void SB_SzybkieTelKomClick();
+    void SB_TelDomClick();
+    void SB_TelSluClick();
+    void SB_TelKomClick();
+    void SB_EmailClick();
+    void SB_DomURLClick();
+    void SB_PracaURLClick();
+    void SB_UrodzinyClick(QObject* sender);
+    void Button_BiorytmyClick();
+
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
     QString TekstPola(int pole) const;
@@ -250,6 +264,9 @@ private:
     void pokazZdjecie();
     void usunZdjecie();
     void kodExit(QLineEdit* edit);
+    void polaczAkcje();
+    void szybkieKopiuj(QLineEdit* numer, const QString& przyrostek);
+    void otworzStrone(QLineEdit* adres);
 
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;
