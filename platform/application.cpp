@@ -3,12 +3,8 @@
 #include "exceptions.h"
 #include "seam.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
+#include <QCoreApplication>
 #include <QTimer>
-#include <QTranslator>
 
 namespace plat {
 namespace {
@@ -42,7 +38,7 @@ void Application::ShowException(const std::exception& e) {
     if (auto* pe = dynamic_cast<const Exception*>(&e)) text = pe->Message;
     else text = QString::fromLocal8Bit(e.what());
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-    seam().MessageBox(QApplication::activeWindow(), text, Title(), MB_OK | MB_ICONSTOP);
+    seam().MessageBox(ActiveWindow(), text, Title(), MB_OK | MB_ICONSTOP);
 }
 
 void Guarded(const std::function<void()>& handler) {
@@ -53,23 +49,10 @@ void Guarded(const std::function<void()>& handler) {
     }
 }
 
-void InitQtApplication(QApplication& app) {
-    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* name : {"qtbase_pl", "qt_pl"}) {
-        auto* t = new QTranslator(&app);
-        if (t->load(QString::fromLatin1(name), dir)) app.installTranslator(t);
-        else delete t;
-    }
-    // The forms name the fonts of the original desktop.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    QFont::insertSubstitutions(QStringLiteral("Arial CE"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman CE"), {QStringLiteral("Liberation Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    app.setFont(f);
-    QLocale::setDefault(QLocale::system());
+namespace {
+QWidget* (*g_activeWindow)() = nullptr;
 }
+QWidget* ActiveWindow() { return g_activeWindow ? g_activeWindow() : nullptr; }
+void SetActiveWindowSource(QWidget* (*source)()) { g_activeWindow = source; }
 
 } // namespace plat

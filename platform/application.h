@@ -6,7 +6,7 @@
 #include <functional>
 #include <type_traits>
 
-class QApplication;
+class QWidget;
 
 namespace plat {
 
@@ -47,8 +47,9 @@ auto Handler(F f) {
     };
 }
 
-// Polish texts for Qt's own buttons and dialogs, and the fonts the forms
-// name mapped to installed ones.
-void InitQtApplication(QApplication& app);
+// The window a box without an owner of its own belongs to; the GUI layer
+// supplies it (nullptr until then).
+QWidget* ActiveWindow();
+void SetActiveWindowSource(QWidget* (*source)());
 
 } // namespace plat

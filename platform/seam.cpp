@@ -2,122 +2,24 @@
 
 #include "application.h"
 
-#include <QApplication>
-#include <QDateTime>
-#include <QTimeZone>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QProcess>
-#include <QPushButton>
-#include <QUrl>
+#include <QtGlobal>
 
 namespace plat {
 namespace {
-
-DesktopSeam& desktop() {
-    static DesktopSeam s;
-    return s;
-}
 Seam* g_seam = nullptr;
-
-// "Opis|*.a;*.b|Wszystkie|*.*" -> Qt's "Opis (*.a *.b);;Wszystkie (*)"
-QString qtFilter(const QString& vcl) {
-    const QStringList parts = vcl.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString masks = parts[i + 1];
-        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        masks.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        out << parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
+Seam* g_production = nullptr;
 } // namespace
 
-Seam& seam() { return g_seam ? *g_seam : desktop(); }
+Seam& seam() {
+    if (g_seam) return *g_seam;
+    if (!g_production) qFatal("no seam installed: the program must install the desktop one first");
+    return *g_production;
+}
 void setSeam(Seam* s) { g_seam = s; }
+void setProductionSeam(Seam* s) { g_production = s; }
 
 void ShowMessage(const QString& text) {
-    seam().MessageBox(QApplication::activeWindow(), text, Application::Title(), MB_OK);
+    seam().MessageBox(ActiveWindow(), text, Application::Title(), MB_OK);
 }
-
-int DesktopSeam::MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
-    QMessageBox box(owner);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct B { QMessageBox::StandardButton qt; int id; };
-    std::vector<B> buttons;
-    switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
-    }
-    for (const B& b : buttons) box.addButton(b.qt);
-    const size_t def = (flags & MB_DEFMASK) >> 8;
-    if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
-    const int r = box.exec();
-    for (const B& b : buttons)
-        if (r == b.qt) return b.id;
-    // Closing the box counts as its cancel answer, else as its "no".
-    for (int id : {IDCANCEL, IDNO})
-        for (const B& b : buttons)
-            if (b.id == id) return id;
-    return buttons.front().id;
-}
-
-void DesktopSeam::MessageBeep(unsigned) { QApplication::beep(); }
-
-bool DesktopSeam::ShellOpen(const QString&, const QString& target) {
-    // A web or mailto address goes as a URL, anything else as a local file.
-    const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)
-                         ? QUrl(target)
-                         : QUrl::fromLocalFile(target);
-    return QDesktopServices::openUrl(url);
-}
-
-bool DesktopSeam::StartProgram(const QString& program, const QStringList& args) {
-    return QProcess::startDetached(program, args);
-}
-
-QString DesktopSeam::FileDialog(QWidget* owner, const FileDialogRequest& r) {
-    QFileDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
-    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return dlg.selectedFiles().front();
-}
-
-double DesktopSeam::Now() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
-    const qint64 days = epoch.date().daysTo(now.date());
-    return double(days) + now.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QString DesktopSeam::ProgramFolder() {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return dir;
-}
-
-QString DesktopSeam::ProgramFile() { return QCoreApplication::applicationFilePath(); }
 
 } // namespace plat

@@ -53,19 +53,8 @@ public:
 Seam& seam();
 // Installs another seam (tests); nullptr brings back the production one.
 void setSeam(Seam* s);
-
-// The Qt and desktop implementation.
-class DesktopSeam : public Seam {
-public:
-    int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) override;
-    void MessageBeep(unsigned type) override;
-    bool ShellOpen(const QString& verb, const QString& target) override;
-    bool StartProgram(const QString& program, const QStringList& args) override;
-    QString FileDialog(QWidget* owner, const FileDialogRequest& request) override;
-    double Now() override;
-    QString ProgramFolder() override;
-    QString ProgramFile() override;
-};
+// The production seam; the GUI layer installs the desktop one at start-up.
+void setProductionSeam(Seam* s);
 
 // Shortcuts the forms call.
 inline int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {

@@ -1,5 +1,6 @@
 // vardel2: the settings editor. One window over the user's registry store.
 #include "application.h"
+#include "guiapplication.h"
 #include "unit1.h"
 
 #include <QApplication>

@@ -13,11 +13,6 @@
 
 QPointer<TAboutBox> AboutBox;
 
-void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Click();
-}
-
 QString TAboutBox::AuthorPage() { return QStringLiteral("http://quorvane.example/"); }
 
 QPixmap TAboutBox::Banner() {

@@ -1,24 +1,14 @@
 #pragma once
 // The about box: the banner, the program's name and version, and the
 // author's web page.
+#include "tclicklabel.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 
 class QFrame;
 class QPushButton;
-
-// A label that tells of a click.
-class TClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void Click();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 class TAboutBox : public QDialog {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // qvn_save: finds where a game keeps a value in its save file.
 #include "aboutp.h"
 #include "application.h"
+#include "guiapplication.h"
 #include "qvn.h"
 
 #include <QApplication>

@@ -76,39 +76,6 @@ public:
 
 } // namespace
 
-// ---- TRadioGroup
-
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
-    group_->setExclusive(true);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* r = new QRadioButton(items[i], this);
-        r->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
-        group_->addButton(r, i);
-    }
-    connect(group_, &QButtonGroup::idClicked, this, [this](int) { emit Click(); });
-}
-
-void TRadioGroup::resizeEvent(QResizeEvent* event) {
-    QGroupBox::resizeEvent(event);
-    // The items share the room below the caption evenly.
-    const int n = Count();
-    if (n == 0) return;
-    const int top = 16, bottom = 4;
-    const int h = (height() - top - bottom) / n;
-    for (int i = 0; i < n; ++i) Item(i)->setGeometry(8, top + i * h, width() - 16, h);
-}
-
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
-
-void TRadioGroup::SetItemIndex(int index) {
-    if (QAbstractButton* b = group_->button(index)) b->setChecked(true);
-}
-
-QRadioButton* TRadioGroup::Item(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
-
-int TRadioGroup::Count() const { return static_cast<int>(group_->buttons().size()); }
-
 // ---- the window's side of a pass
 
 class TForm1::PassProgress : public qvn::PassView {
@@ -335,6 +302,7 @@ void TForm1::Button3Click() {
         ~EndOfPass() { s.EndPass(); }
     } end{Search};
     ShowPassResult(true);
+    Search.ReleaseReplacedFiles();
 }
 
 void TForm1::Button5Click() {
@@ -364,6 +332,7 @@ void TForm1::Button5Click() {
         ~EndOfPass() { s.EndPass(); }
     } end{Search};
     ShowPassResult(false);
+    Search.ReleaseReplacedFiles();
 }
 
 void TForm1::ShowPassResult(bool afterStart) {
@@ -381,6 +350,7 @@ void TForm1::ShowPassResult(bool afterStart) {
 
 void TForm1::Button4Click() {
     Search.Reset();
+    Search.ReleaseReplacedFiles();
     ProgressBar1->setValue(0);
     Button3->setEnabled(true);
     Button4->setEnabled(false);

@@ -228,10 +228,12 @@ WordReader::Kind WordReader::slowNumber(std::int64_t& value, std::string_view& w
 // ---- OutputFile
 
 OutputFile::~OutputFile() {
+    stopWriter();
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool OutputFile::Create(const QString& path, std::size_t bufferSize) {
+    stopWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     failed_ = false;
@@ -243,7 +245,40 @@ bool OutputFile::Create(const QString& path, std::size_t bufferSize) {
     fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
     buf_.assign(bufferSize, 0);
+    writing_.assign(bufferSize, 0);
+    quit_ = false;
+    busy_ = false;
+    thread_ = std::thread([this] { writer(); });
     return true;
+}
+
+void OutputFile::writer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return busy_ || quit_; });
+        if (!busy_) return;
+        const std::size_t n = pending_;
+        lock.unlock();
+        writeAll(writing_.data(), n);
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+void OutputFile::waitWriter() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+}
+
+void OutputFile::stopWriter() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
 }
 
 void OutputFile::writeAll(const char* data, std::size_t n) {
@@ -261,14 +296,30 @@ void OutputFile::writeAll(const char* data, std::size_t n) {
 }
 
 void OutputFile::flush() {
-    writeAll(buf_.data(), len_);
+    if (len_ == 0) return;
+    if (!thread_.joinable()) {
+        writeAll(buf_.data(), len_);
+        len_ = 0;
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        writing_.swap(buf_);
+        pending_ = len_;
+        busy_ = true;
+    }
+    changed_.notify_all();
     len_ = 0;
 }
 
 void OutputFile::flushPut(const char* data, std::size_t n) {
     flush();
-    if (n >= buf_.size()) writeAll(data, n);
-    else {
+    if (n >= buf_.size()) {
+        // Too big for the buffer: written here, after what went before.
+        waitWriter();
+        writeAll(data, n);
+    } else {
         std::memcpy(buf_.data(), data, n);
         len_ = n;
     }
@@ -277,22 +328,96 @@ void OutputFile::flushPut(const char* data, std::size_t n) {
 bool OutputFile::Close() {
     if (fd_ < 0) return false;
     flush();
+    stopWriter();
     if (::close(fd_) != 0) failed_ = true;
     fd_ = -1;
     buf_.clear();
     buf_.shrink_to_fit();
+    writing_.clear();
+    writing_.shrink_to_fit();
     return !failed_;
 }
 
 void OutputFile::Discard() {
+    stopWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     len_ = 0;
     if (!path_.isEmpty()) ::unlink(nativeName(path_).constData());
 }
 
-bool ReplaceFile(const QString& newPath, const QString& oldPath) {
-    return ::rename(nativeName(newPath).constData(), nativeName(oldPath).constData()) == 0;
+namespace {
+
+// A regular file opened to be held, or -1.
+int openToHold(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release) {
+    const QByteArray to = nativeName(oldPath);
+    const int held = release ? openToHold(to) : -1;
+    const bool ok = ::rename(nativeName(newPath).constData(), to.constData()) == 0;
+    if (held >= 0) release->Hold(held);
+    return ok;
+}
+
+// ---- FileRelease
+
+FileRelease::~FileRelease() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    for (int fd : queued_) ::close(fd);
+    for (int fd : held_) ::close(fd);
+}
+
+bool FileRelease::Remove(const QString& path) {
+    const QByteArray name = nativeName(path);
+    const int held = openToHold(name);
+    const bool ok = ::unlink(name.constData()) == 0;
+    if (held >= 0) Hold(held);
+    return ok;
+}
+
+void FileRelease::Hold(int fd) {
+    std::lock_guard lock(mutex_);
+    held_.push_back(fd);
+}
+
+void FileRelease::ReleaseInBackground() {
+    {
+        std::lock_guard lock(mutex_);
+        if (held_.empty()) return;
+        queued_.insert(queued_.end(), held_.begin(), held_.end());
+        held_.clear();
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    }
+    wake_.notify_all();
+}
+
+void FileRelease::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
+        if (queued_.empty()) return;
+        std::vector<int> fds;
+        fds.swap(queued_);
+        lock.unlock();
+        for (int fd : fds) ::close(fd);
+        lock.lock();
+    }
 }
 
 } // namespace qvn

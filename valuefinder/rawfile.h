@@ -3,11 +3,15 @@
 // through the system calls, so a pass holds a few fixed buffers whatever
 // the size of the files.
 #include <QString>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qvn {
@@ -44,6 +48,15 @@ public:
     }
     // Up to n bytes, fewer only at the end.
     std::size_t Take(std::uint8_t* out, std::size_t n);
+    // The next bytes as they stand in the buffer, at most n of them; 0 at
+    // the end. They stay until Skip().
+    std::size_t Peek(std::size_t n, const std::uint8_t*& bytes) {
+        if (pos_ == len_ && !fill()) return 0;
+        bytes = buf_.data() + pos_;
+        return std::min(n, len_ - pos_);
+    }
+    // Moves past k bytes of those Peek() gave.
+    void Skip(std::size_t k) { pos_ += k; }
 
 private:
     bool fill();
@@ -63,6 +76,20 @@ public:
         const std::uint64_t rel = static_cast<std::uint64_t>(offset - start_);
         if (rel < len_) return buf_[rel];
         return slow(offset);
+    }
+    // The bytes from the offset on, as many of n as the window holds once
+    // it is there; avail is 0 when the file has none at the offset.
+    const std::uint8_t* Span(std::int64_t offset, std::size_t n, std::size_t& avail) {
+        std::uint64_t rel = static_cast<std::uint64_t>(offset - start_);
+        if (rel >= len_) {
+            if (slow(offset) < 0) {
+                avail = 0;
+                return nullptr;
+            }
+            rel = static_cast<std::uint64_t>(offset - start_);
+        }
+        avail = static_cast<std::size_t>(std::min<std::uint64_t>(n, len_ - rel));
+        return buf_.data() + rel;
     }
 
 private:
@@ -141,6 +168,17 @@ public:
     // one does not wait for the one before.
     template <class F>
     std::int64_t Scan(std::int64_t max, F&& f) {
+        auto lines = [&f](std::int64_t first, std::int64_t n, const char* text, std::size_t length) {
+            for (std::int64_t i = 0; i < n; ++i)
+                f(Number, first + i, std::string_view(text + std::size_t(i) * length, length - 2));
+        };
+        return ScanRuns(max, lines, f);
+    }
+    // As Scan(), but a stretch of consecutive addresses written as START
+    // writes them (lines of one length: digits, CR, LF) comes whole to
+    // run(first, n, text, lineLength); the text stays valid during the call.
+    template <class R, class F>
+    std::int64_t ScanRuns(std::int64_t max, R&& run, F&& f) {
         std::int64_t count = 0;
         while (count < max) {
             if (skipRest_ || (len_ - pos_ < kFast && !end_)) {
@@ -152,7 +190,7 @@ public:
             if constexpr (std::endian::native == std::endian::little) {
                 if (runPause_ > 0) --runPause_;
                 else if (last_ >= 0) {
-                    count += followRun(max - count, f);
+                    count += followRun(max - count, run);
                     if (count == max) break;
                 }
                 if (len_ - pos_ >= kFast) {
@@ -209,18 +247,17 @@ private:
     // are exactly the text of the number after the last one (digits, CR,
     // LF), they are compared with that text instead of being read digit by
     // digit. Answers how many lines matched.
-    template <class F>
-    std::int64_t followRun(std::int64_t max, F& f) {
+    template <class R>
+    std::int64_t followRun(std::int64_t max, R& run) {
         std::int64_t v = last_ + 1;
         Expected x;
         if (!x.Set(v)) return 0;
-        std::size_t pos = pos_;
-        std::int64_t count = 0;
+        std::size_t pos = pos_, stretch = pos_;
+        std::int64_t count = 0, first = v;
         const char* data = buf_.data();
         while (count < max && len_ - pos >= kFast) {
             const char* p = data + pos;
             if ((load8(p) & x.mask[0]) != x.text[0] || (load8(p + 8) & x.mask[1]) != x.text[1]) break;
-            f(Number, v, std::string_view(p, x.length - 2));
             ++count;
             pos += x.length;
             ++v;
@@ -228,10 +265,15 @@ private:
             if (x.lastDigit != 9) {
                 ++x.lastDigit;
                 x.text[x.lastByte >> 3] += std::uint64_t(1) << (8 * (x.lastByte & 7));
-            } else if (!x.Carry() && !x.Set(v)) {
-                break;
+            } else if (!x.Carry()) {
+                // The lines grow by a digit here: what came before is one stretch.
+                run(first, v - first, data + stretch, std::size_t(x.length));
+                stretch = pos;
+                first = v;
+                if (!x.Set(v)) break;
             }
         }
+        if (v > first) run(first, v - first, data + stretch, std::size_t(x.length));
         pos_ = pos;
         if (count > 0) last_ = v - 1;
         // Not a run here: look again some blocks later.
@@ -315,7 +357,8 @@ private:
 };
 
 // A new file written through a buffer; an error is remembered and told by
-// Close().
+// Close(). A full buffer goes to a writer thread while the next one fills,
+// so making the text and writing it overlap.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -351,15 +394,52 @@ private:
     void flush();
     void flushPut(const char* data, std::size_t n);
     void writeAll(const char* data, std::size_t n);
+    void waitWriter();
+    void stopWriter();
+    void writer();
     int fd_ = -1;
-    bool failed_ = false;
+    std::atomic<bool> failed_ = false;
     QString path_;
-    std::vector<char> buf_;
+    std::vector<char> buf_, writing_;
     std::size_t len_ = 0;
+    // The writer's side: writing_ holds pending bytes while busy_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t pending_ = 0;
+    bool busy_ = false, quit_ = false;
+    std::thread thread_;
+};
+
+// Files taken out of their place (replaced or removed) but still held
+// open, so that the kernel frees their blocks only at the last close,
+// which a worker does once ReleaseInBackground() is called; freeing a
+// list of hundreds of megabytes takes a noticeable part of a second.
+class FileRelease {
+public:
+    FileRelease() = default;
+    ~FileRelease();
+    FileRelease(const FileRelease&) = delete;
+    FileRelease& operator=(const FileRelease&) = delete;
+
+    // Removes the file's name; its blocks go when released.
+    bool Remove(const QString& path);
+    // Held until released: the file an open descriptor names.
+    void Hold(int fd);
+    // Hands everything held to the worker thread.
+    void ReleaseInBackground();
+
+private:
+    void work();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<int> held_, queued_;
+    bool stop_ = false;
+    std::thread worker_;
 };
 
 // Gives a finished new file the old name in one step; the old file stays
-// whole until then.
-bool ReplaceFile(const QString& newPath, const QString& oldPath);
+// whole until then. With a release, the file that had the name is held
+// there instead of being freed inside the rename.
+bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release = nullptr);
 
 } // namespace qvn

@@ -50,6 +50,7 @@ public:
     }
     void PutAndAdvance(OutputFile& out) {
         out.Put(line_ + start_, 22 - start_);
+        tenReady_ = false;
         std::size_t i = 19;
         while (i >= start_ && line_[i] == '9') line_[i--] = '0';
         if (i < start_) {
@@ -59,11 +60,50 @@ public:
             ++line_[i];
         }
     }
+    // n lines from the current address on; whole tens go out as one block
+    // of ten lines, kept and counted up in place.
+    void PutRun(OutputFile& out, std::size_t n) {
+        while (n > 0) {
+            if (n < 10 || line_[19] != '0' || start_ > 18) {
+                PutAndAdvance(out);
+                --n;
+                continue;
+            }
+            if (!tenReady_) makeTen();
+            out.Put(ten_, 10 * length_);
+            n -= 10;
+            // The tens digit goes up; a carry past it makes the block anew.
+            std::size_t i = 18;
+            while (i >= start_ && line_[i] == '9') line_[i--] = '0';
+            if (i < start_) {
+                line_[i] = '1';
+                start_ = i;
+                tenReady_ = false;
+            } else {
+                ++line_[i];
+                if (i == 18)
+                    for (std::size_t d = 0; d < 10; ++d) ++ten_[d * length_ + length_ - 4];
+                else
+                    tenReady_ = false;
+            }
+        }
+    }
 
 private:
+    void makeTen() {
+        length_ = 22 - start_;
+        for (std::size_t d = 0; d < 10; ++d) {
+            std::memcpy(ten_ + d * length_, line_ + start_, length_);
+            ten_[d * length_ + length_ - 3] = static_cast<char>('0' + d);
+        }
+        tenReady_ = true;
+    }
     char text_[24];
     char line_[24];
     std::size_t start_;
+    char ten_[10 * 22];
+    std::size_t length_ = 0;
+    bool tenReady_ = false;
 };
 
 } // namespace
@@ -108,6 +148,27 @@ KeepRule::KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value) {
     }
 }
 
+void KeepRule::Mark(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const {
+    // One loop per test, so that each is a plain loop over the bytes.
+    switch (test_) {
+    case Test::ByteIs:
+        for (std::size_t i = 0; i < n; ++i) keep[i] = now[i] == value_;
+        return;
+    case Test::ChangedBy:
+        for (std::size_t i = 0; i < n; ++i)
+            keep[i] = int(std::int8_t(now[i])) == int(std::int8_t(before[i])) + change_;
+        return;
+    case Test::Lower:
+        for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) < std::int8_t(before[i]);
+        return;
+    case Test::Higher:
+        for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) > std::int8_t(before[i]);
+        return;
+    case Test::Never: break;
+    }
+    std::memset(keep, 0, n);
+}
+
 ProgressCounter::ProgressCounter(PassView& view, std::int64_t n)
     : view_(view), step_(n / ProgressSteps), nextAt_(step_ > 0 ? step_ : kNever) {
     view_.Progress(0);
@@ -128,6 +189,7 @@ QString SnapshotSearch::PathOf(const char* name) const {
 }
 
 void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QString& valueText, PassView& view) {
+    released_.ReleaseInBackground();
     FoundCount = 0;
     const bool snapshot = mode != NormalSearch;
     // The new files are written under the next-pass names and take the
@@ -158,7 +220,7 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
         if (got == 0) break;   // the file became shorter
         if (snapshot) {
             snap.Put(reinterpret_cast<const char*>(block.data()), got);
-            for (std::size_t i = 0; i < got; ++i) counter.PutAndAdvance(list);
+            counter.PutRun(list, got);
             FoundCount += static_cast<std::int64_t>(got);
         } else {
             const std::uint8_t* p = block.data();
@@ -184,12 +246,12 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
         FoundCount = 0;
         cannotCreate(PathOf(CandidateListName));
     }
-    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName))) {
+    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName), &released_)) {
         list.Discard();
         FoundCount = 0;
         cannotCreate(PathOf(SnapshotName));
     }
-    if (!ReplaceFile(listPath, PathOf(CandidateListName))) {
+    if (!ReplaceFile(listPath, PathOf(CandidateListName), &released_)) {
         FoundCount = 0;
         cannotCreate(PathOf(CandidateListName));
     }
@@ -197,6 +259,7 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
 
 bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSign sign, const QString& valueText,
                               PassView& view) {
+    released_.ReleaseInBackground();
     const bool snapshot = mode != NormalSearch;
     InputFile save(saveFile);
     if (!save.IsOpen()) view.Message(QStringLiteral("Blad2"));
@@ -228,8 +291,52 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
     WordReader words(list);
     ByteWindow now(save);
     SequentialReader old(before);
-    const std::int64_t read = words.Scan(CandidateCount, [&](WordReader::Kind kind, std::int64_t address,
-                                                             std::string_view word) {
+    // A stretch of consecutive addresses is compared and copied a chunk at
+    // a time: their bytes now and before lie side by side, and the kept
+    // ones' lines are whole pieces of the list's text.
+    constexpr std::size_t kChunk = 1u << 16;
+    std::vector<std::uint8_t> keep(kChunk);
+    auto stretch = [&](std::int64_t first, std::int64_t n, const char* text, std::size_t lineLength) {
+        std::int64_t i = 0;
+        while (i < n) {
+            std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(n - i, std::int64_t(kChunk)));
+            const std::uint8_t* was = nullptr;
+            if (snapshot) {
+                k = old.Peek(k, was);
+                // The snapshot ended: the rest have no byte before.
+                if (k == 0) break;
+            }
+            std::size_t avail = 0;
+            const std::uint8_t* is = now.Span(first + i, k, avail);
+            if (avail == 0) {
+                // Past the end of the save file: dropped, their snapshot bytes used up.
+                if (snapshot) old.Skip(k);
+                i += static_cast<std::int64_t>(k);
+                continue;
+            }
+            k = avail;
+            rule.Mark(is, was, k, keep.data());
+            const std::uint8_t* marks = keep.data();
+            std::size_t j = 0;
+            while (j < k) {
+                const void* from = std::memchr(marks + j, 1, k - j);
+                if (!from) break;
+                j = static_cast<std::size_t>(static_cast<const std::uint8_t*>(from) - marks);
+                const void* to = std::memchr(marks + j, 0, k - j);
+                const std::size_t e = to ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(to) - marks) : k;
+                nextList.Put(text + (std::size_t(i) + j) * lineLength, (e - j) * lineLength);
+                if (snapshot) nextSnap.Put(reinterpret_cast<const char*>(is + j), e - j);
+                FoundCount += static_cast<std::int64_t>(e - j);
+                j = e;
+            }
+            if (snapshot) old.Skip(k);
+            i += static_cast<std::int64_t>(k);
+        }
+        CurrentAddress = first + n - 1;
+        progress.Advance(n);
+    };
+    const std::int64_t read = words.ScanRuns(CandidateCount, stretch, [&](WordReader::Kind kind, std::int64_t address,
+                                                                           std::string_view word) {
         // Every word takes its byte of the snapshot, so the rest stay paired.
         const int b = snapshot ? old.Next() : 0;
         if (kind == WordReader::Number) {
@@ -264,12 +371,12 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
     bool ok = nextList.Close();
     if (snapshot) ok = nextSnap.Close() && ok;
     if (!ok) return giveUp(nextList, nextSnap);
-    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName))) {
+    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName), &released_)) {
         nextList.Discard();
         FoundCount = 0;
         cannotCreate(PathOf(SnapshotName));
     }
-    if (!ReplaceFile(listPath, PathOf(CandidateListName))) {
+    if (!ReplaceFile(listPath, PathOf(CandidateListName), &released_)) {
         FoundCount = 0;
         cannotCreate(PathOf(CandidateListName));
     }
@@ -286,8 +393,8 @@ void SnapshotSearch::Reset() {
     CandidateCount = 0;
     CurrentAddress = -1;
     FoundCount = 0;
-    QFile::remove(PathOf(SnapshotName));
-    QFile::remove(PathOf(CandidateListName));
+    released_.Remove(PathOf(SnapshotName));
+    released_.Remove(PathOf(CandidateListName));
 }
 
 QStringList SnapshotSearch::ListedCandidates() const {

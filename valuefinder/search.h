@@ -5,6 +5,8 @@
 // both. Candidates and their previous bytes live in working files, read
 // and written in order, so a pass holds a few buffers whatever the size
 // of the save file.
+#include "rawfile.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -54,6 +56,10 @@ public:
         }
         return false;
     }
+
+    // keep[i] = Keeps(now[i], before[i]) as 0 or 1 for n bytes; before
+    // may be null when the rule looks at the byte now only (mode 0).
+    void Mark(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const;
 
 private:
     enum class Test { ByteIs, ChangedBy, Lower, Higher, Never };
@@ -108,6 +114,9 @@ public:
     void EndPass();
     // Back to the start state; deletes the snapshot and the candidate list.
     void Reset();
+    // Working files replaced or deleted by a pass are freed by a worker
+    // once this is called (after the result is shown), not inside the pass.
+    void ReleaseReplacedFiles() { released_.ReleaseInBackground(); }
 
     // The candidate list as the result list shows it (at most
     // MaxListedCandidates lines). Raises EFOpenError when it cannot be read.
@@ -118,6 +127,7 @@ public:
 
 private:
     QString folder_;
+    FileRelease released_;
 };
 
 } // namespace qvn

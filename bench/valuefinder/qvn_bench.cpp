@@ -2,7 +2,6 @@
 //   qvn_bench make DIR MIB               save.bin, and save2.bin with one byte in a thousand changed
 //   qvn_bench start DIR MODE             START over save.bin
 //   qvn_bench continue DIR MODE SIGN N   a continue pass over N candidates against save2.bin
-//   qvn_bench plain DIR N                the same candidate text through a plain buffered writer
 //   qvn_bench measure LABEL OUT -- CMD... runs CMD with its output to the file OUT, prints LABEL,
 //                                        wall seconds and peak memory (KiB)
 #include "search.h"
@@ -30,7 +29,7 @@ public:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: qvn_bench make|start|continue|plain|measure ...\n");
+    std::fprintf(stderr, "usage: qvn_bench make|start|continue|measure ...\n");
     return 2;
 }
 
@@ -59,25 +58,15 @@ int make(const std::string& dir, long mib) {
     return std::fclose(a) == 0 && std::fclose(b) == 0 ? 0 : 1;
 }
 
-int plain(const std::string& dir, long long n) {
-    std::FILE* f = std::fopen((dir + "/plain.txt").c_str(), "wb");
-    if (!f) return 1;
-    char line[32];
-    for (long long i = 0; i < n; ++i) {
-        char* end = std::to_chars(line, line + 24, i).ptr;
-        *end++ = '\r';
-        *end++ = '\n';
-        std::fwrite(line, 1, std::size_t(end - line), f);
-    }
-    return std::fclose(f) == 0 ? 0 : 1;
-}
-
 int measure(const char* label, const char* outFile, char** argv) {
+    // A new output file each time: truncating the last run's output would
+    // put the freeing of its blocks into this run's time.
+    ::unlink(outFile);
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         // A real file: cmp stops at the first difference when it writes to /dev/null.
-        const int out = open(outFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(outFile, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (out < 0) _exit(126);
         dup2(out, 1);
         execvp(argv[0], argv);
@@ -102,7 +91,6 @@ int main(int argc, char** argv) {
     if (argc < 4) return usage();
     const std::string dir = argv[2];
     if (cmd == "make") return make(dir, std::atol(argv[3]));
-    if (cmd == "plain") return plain(dir, std::atoll(argv[3]));
     QuietView view;
     qvn::SnapshotSearch search(QString::fromLocal8Bit(dir.c_str()));
     const QString save = QString::fromLocal8Bit(dir.c_str()) + QStringLiteral("/save.bin");
@@ -116,6 +104,8 @@ int main(int argc, char** argv) {
     if (cmd == "start") {
         search.Start(save, mode, QStringLiteral("0"), view);
         passTime();
+        // As the window does once the result is shown.
+        search.ReleaseReplacedFiles();
         std::fprintf(stderr, "found %lld\n", static_cast<long long>(search.FoundCount));
         return 0;
     }
@@ -123,6 +113,7 @@ int main(int argc, char** argv) {
         search.CandidateCount = std::atoll(argv[5]);
         if (!search.Continue(save2, mode, sign(argv[4]), QStringLiteral("1"), view)) return 1;
         passTime();
+        search.ReleaseReplacedFiles();
         std::fprintf(stderr, "kept %lld\n", static_cast<long long>(search.FoundCount));
         return 0;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the value finder's START and continue passes against the plain
-# tools that read the same inputs, at 1, 16 and 64 MiB, with peak memory.
+# tools that read and write the same bytes, at 1, 16 and 64 MiB, with peak
+# memory; every figure is a ratio with its peers from the same run.
 #   bench/valuefinder/run.sh [path/to/qvn_bench] [sizes in MiB...]
 # Without a program it builds one (Release) in /tmp/qvn-bench-build. The
 # files go to $BENCH_DIR (default /var/tmp); each run is repeated three
@@ -48,39 +49,47 @@ for mib in "${sizes[@]}"; do
   "$bench" make "$d" "$mib"
   n=$((mib * 1048576))
   cat "$d/save.bin" "$d/save2.bin" >/dev/null
-  PREPARE="" m "$mib" plain_writer "$bench" plain "$d" "$n"
-  rm -f "$d/plain.txt"
-  PREPARE="" m "$mib" start_mode1 "$bench" start "$d" 1
+  # The first START finds no working files, a repeated one replaces them.
+  PREPARE="rm -f '$d/plk_adr.tmp' '$d/sav_tm.sav'" m "$mib" start_first "$bench" start "$d" 1
+  PREPARE="" m "$mib" start_again "$bench" start "$d" 1
   cp "$d/plk_adr.tmp" "$d/list.keep"
   cp "$d/sav_tm.sav" "$d/snap.keep"
+  # Peers: the same inputs read, the same bytes written to a new file.
   PREPARE="" m "$mib" cmp_l cmp -l "$d/sav_tm.sav" "$d/save2.bin"
   PREPARE="" m "$mib" wc_l wc -l "$d/plk_adr.tmp"
+  PREPARE="" m "$mib" cat_list cat "$d/list.keep"
   restore="cp '$d/list.keep' '$d/plk_adr.tmp'; cp '$d/snap.keep' '$d/sav_tm.sav'"
-  PREPARE="$restore" m "$mib" continue_mode2_plus "$bench" continue "$d" 2 + "$n"
-  PREPARE="$restore" m "$mib" continue_mode2_equal "$bench" continue "$d" 2 = "$n"
+  PREPARE="$restore" m "$mib" continue_plus "$bench" continue "$d" 2 + "$n"
+  PREPARE="$restore" m "$mib" continue_equal "$bench" continue "$d" 2 = "$n"
   rm -rf "$d"
 done
 
+# The pass time runs to the moment the result can be shown; the process
+# time adds the program's start and exit, where the replaced working files
+# are freed (in the window a worker does that after the result is shown).
 awk -F'\t' '
   { t[$1","$2] = $3; mem[$1","$2] = $4; pass[$1","$2] = $5; if (!($1 in seen)) { seen[$1]; order[++n] = $1 } }
+  function ratio(a, b) { return b > 0 ? a / b : 0 }
   END {
-    split("plain_writer start_mode1 cmp_l wc_l continue_mode2_plus continue_mode2_equal", runs, " ")
-    printf "%-5s %-22s %10s %10s %10s\n", "MiB", "run", "process s", "pass s", "peak MiB"
+    split("start_first start_again cmp_l wc_l cat_list continue_plus continue_equal", runs, " ")
+    printf "%-5s %-16s %10s %10s %10s\n", "MiB", "run", "process s", "pass s", "peak MiB"
     for (i = 1; i <= n; i++)
-      for (j = 1; j <= 6; j++) {
+      for (j = 1; j <= 7; j++) {
         k = order[i]","runs[j]
-        printf "%-5s %-22s %10.3f %10s %10.1f\n", order[i], runs[j], t[k], pass[k], mem[k] / 1024
+        printf "%-5s %-16s %10.3f %10s %10.1f\n", order[i], runs[j], t[k], pass[k], mem[k] / 1024
       }
     print ""
+    printf "%-5s %-40s %8s %8s %6s\n", "MiB", "ratio (pass; process)", "pass", "process", "goal"
     for (i = 1; i <= n; i++) {
-      s = order[i]; peers = t[s",cmp_l"] + t[s",wc_l"]
-      printf "%s MiB: continue(+) / (cmp -l + wc -l) = %.2f (pass alone %.2f); continue(=) / peers = %.2f; START / plain writer = %.2f (goals: <= 2)\n", \
-        s, t[s",continue_mode2_plus"] / peers, pass[s",continue_mode2_plus"] / peers, t[s",continue_mode2_equal"] / peers, \
-        t[s",start_mode1"] / t[s",plain_writer"]
+      s = order[i]; plus = t[s",cmp_l"] + t[s",wc_l"]; equal = t[s",cmp_l"] + t[s",cat_list"]; cat = t[s",cat_list"]
+      printf "%-5s %-40s %8.2f %8.2f %6s\n", s, "continue + / (cmp -l + wc -l)", ratio(pass[s",continue_plus"], plus), ratio(t[s",continue_plus"], plus), "2.5"
+      printf "%-5s %-40s %8.2f %8.2f %6s\n", s, "continue = / (cmp -l + cat list)", ratio(pass[s",continue_equal"], equal), ratio(t[s",continue_equal"], equal), "1.3"
+      printf "%-5s %-40s %8.2f %8.2f %6s\n", s, "START first / cat list", ratio(pass[s",start_first"], cat), ratio(t[s",start_first"], cat), "1.5"
+      printf "%-5s %-40s %8.2f %8.2f %6s\n", s, "START again / cat list", ratio(pass[s",start_again"], cat), ratio(t[s",start_again"], cat), "1.5"
     }
     if (n > 1) {
       a = order[1]; b = order[n]
       printf "peak memory %s -> %s MiB: START %+.1f MiB, continue %+.1f MiB (goal: within 8)\n", a, b, \
-        (mem[b",start_mode1"] - mem[a",start_mode1"]) / 1024, (mem[b",continue_mode2_plus"] - mem[a",continue_mode2_plus"]) / 1024
+        (mem[b",start_again"] - mem[a",start_again"]) / 1024, (mem[b",continue_equal"] - mem[a",continue_equal"]) / 1024
     }
   }' "$out"

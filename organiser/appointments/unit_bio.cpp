@@ -8,7 +8,8 @@
 #include "timage.h"
 #include "shell/pictures.h"
 #include "shell/unit_kalend.h"
-#include "shell/unit_main.h"
+#include "shell/opentoolwindow.h"
+#include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
 
 #include <QCheckBox>

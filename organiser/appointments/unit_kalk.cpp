@@ -3,7 +3,8 @@
 #include "application.h"
 #include "kalkulacje.h"
 #include "rxcalcedit.h"
-#include "shell/unit_main.h"
+#include "shell/toolwindows.h"
+#include "shell/ustawienia.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -94,8 +95,8 @@ void TForm_Kalk::ComboBox1Change(QObject* sender) {
     LVAT2->clear();
     const int i = ComboBox1->currentIndex();
     if (i < 0) return;
-    const int vat1 = Form_Main ? Form_Main->StawkaVAT1 : 22;
-    const int vat2 = Form_Main ? Form_Main->StawkaVAT2 : 7;
+    const int vat1 = Ustawienia ? Ustawienia->StawkaVAT1 : 22;
+    const int vat2 = Ustawienia ? Ustawienia->StawkaVAT2 : 7;
     const std::optional<kalkulacje::Kategoria> k = kalkulacje::DajKategorie(i, vat1, vat2);
     if (!k) return;
     L1->setText(k->L1);
@@ -144,12 +145,12 @@ void TForm_Kalk::VAT() {
 
 void TForm_Kalk::FormShow() {
     ToolWindowShown();
-    ComboBox1->setCurrentIndex(Form_Main ? Form_Main->KategoriaKalk : 0);
+    ComboBox1->setCurrentIndex(Ustawienia ? Ustawienia->KategoriaKalk : 0);
     ComboBox1Change(this);
 }
 
 void TForm_Kalk::FormClose() {
-    if (Form_Main) Form_Main->KategoriaKalk = ComboBox1->currentIndex();
+    if (Ustawienia) Ustawienia->KategoriaKalk = ComboBox1->currentIndex();
     ToolWindowClosed(Form_Kalk);
 }
 

@@ -1,14 +1,15 @@
 #include "unit_terminy.h"
 
 #include "application.h"
-#include "contacts/unit_nota.h"
+#include "contacts/dane_kontaktow.h"
 #include "exceptions.h"
 #include "files.h"
 #include "rocznice.h"
 #include "seam.h"
 #include "shell/unit_kalend.h"
-#include "shell/unit_main.h"
+#include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
+#include "shell/ustawienia.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -202,7 +203,7 @@ void TForm_Terminy::buildControls() {
         w->installEventFilter(this);
 }
 
-int TForm_Terminy::zakres() const { return Form_Main ? Form_Main->ZakresTerminow : 3; }
+int TForm_Terminy::zakres() const { return Ustawienia ? Ustawienia->ZakresTerminow : 3; }
 
 QTreeWidgetItem* TForm_Terminy::wybrany() const {
     const QList<QTreeWidgetItem*> s = ListView1->selectedItems();

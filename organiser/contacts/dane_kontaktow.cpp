@@ -11,6 +11,8 @@
 #include <charconv>
 #include <unordered_set>
 
+QString PlikDanych;
+
 namespace {
 plat::EFOpenError nieOtwarty(const QString& path) {
     return plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path)));

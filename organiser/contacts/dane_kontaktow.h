@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// Full path of Kestrova.data, set by the windows that read it.
+extern QString PlikDanych;
+
 class DaneKontaktow {
 public:
     std::vector<plat::Bytes> Strings;

@@ -8,8 +8,9 @@
 #include "porownanie_pl.h"
 #include "rekord_kontaktu.h"
 #include "seam.h"
-#include "shell/unit_main.h"
+#include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
+#include "shell/ustawienia.h"
 
 #include <QAction>
 #include <climits>
@@ -35,7 +36,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QString PlikDanych;
 int Biezacy = -1;
 int PoczatekNazwy = 338;
 QString NazwaWczytana;
@@ -57,104 +57,6 @@ QString nazwaZastepcza() {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- name box
-
-TComboBoxNazwa::TComboBoxNazwa(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
-    setMaxVisibleItems(15);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (auto* view = qobject_cast<QListView*>(this->view())) view->setUniformItemSizes(true);
-    // The box would otherwise pick the entry that matches the typed text
-    // when the focus leaves it, and show another contact.
-    QObject::disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        itemIndex_ = -1;
-        if (OnChange) OnChange();
-    });
-    connect(this, &QComboBox::activated, this, [this](int k) {
-        itemIndex_ = k;
-        if (OnChange) OnChange();
-    });
-}
-
-QString TComboBoxNazwa::Text() const { return lineEdit()->text(); }
-
-void TComboBoxNazwa::SetText(const QString& text) {
-    const QSignalBlocker block(this);
-    itemIndex_ = -1;
-    lineEdit()->setText(text);
-}
-
-void TComboBoxNazwa::SetItemIndex(int k) {
-    const QSignalBlocker block(this);
-    if (k >= 0 && k < count()) {
-        setCurrentIndex(k);
-        lineEdit()->setText(itemText(k));
-        itemIndex_ = k;
-    } else {
-        itemIndex_ = -1;
-    }
-}
-
-bool TComboBoxNazwa::DroppedDown() const { return droppedDown_ && view()->isVisible(); }
-
-void TComboBoxNazwa::showPopup() {
-    if (OnDropDown) OnDropDown();
-    droppedDown_ = true;
-    QComboBox::showPopup();
-}
-
-void TComboBoxNazwa::hidePopup() {
-    droppedDown_ = false;
-    QComboBox::hidePopup();
-}
-
-int ModelNazw::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : dane_.Count(); }
-
-QVariant ModelNazw::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= dane_.Count()) return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return plat::fromCp1250(dane_.Nazwa(index.row()));
-}
-
-void ModelNazw::Odswiez() {
-    beginResetModel();
-    endResetModel();
-}
-
-// ---------------------------------------------------------------- memo
-
-QString TMemo::Text() const {
-    QString t = document()->toRawText();
-    t.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
-    t.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
-    return t;
-}
-
-int TMemo::miejsce() const {
-    if (MaxLength <= 0) return INT_MAX;
-    const QTextCursor c = textCursor();
-    const int wybrane = c.selectionEnd() - c.selectionStart();
-    return MaxLength - (document()->characterCount() - 1) + wybrane;
-}
-
-void TMemo::keyPressEvent(QKeyEvent* e) {
-    const QString t = e->text();
-    const bool wpisuje = !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t') || t[0] == QLatin1Char('\r'));
-    if (wpisuje && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && miejsce() < static_cast<int>(t.size()))
-        return;
-    QPlainTextEdit::keyPressEvent(e);
-}
-
-void TMemo::insertFromMimeData(const QMimeData* source) {
-    if (!source->hasText()) return;
-    const int wolne = miejsce();
-    if (wolne <= 0) return;
-    insertPlainText(source->text().left(wolne));
-}
 
 // ---------------------------------------------------------------- window
 
@@ -583,18 +485,18 @@ void TForm_Notatniczek::FormShow() {
     if (SH_Data.Count() == 0) {
         Label_Info_Pokaz();
     } else {
-        Biezacy = Form_Main ? Form_Main->OstatniaPozycja : 0;
+        Biezacy = Ustawienia ? Ustawienia->OstatniaPozycja : 0;
         // A position from a file changed by hand may be past the end.
         if (Biezacy < 0 || Biezacy >= SH_Data.Count()) Biezacy = 0;
         Dane_Czytaj(Biezacy);
         Buduj_Combo();
     }
-    if (Form_Main) {
-        druk_sluz->setChecked(Form_Main->DrukujSluzbowe);
-        druk_osob->setChecked(Form_Main->DrukujOsobiste);
-        druk_komorka->setChecked(Form_Main->DrukujKomorke);
-        druk_email->setChecked(Form_Main->DrukujEmail);
-        druk_10->setChecked(Form_Main->Drukuj10Kopii);
+    if (Ustawienia) {
+        druk_sluz->setChecked(Ustawienia->DrukujSluzbowe);
+        druk_osob->setChecked(Ustawienia->DrukujOsobiste);
+        druk_komorka->setChecked(Ustawienia->DrukujKomorke);
+        druk_email->setChecked(Ustawienia->DrukujEmail);
+        druk_10->setChecked(Ustawienia->Drukuj10Kopii);
     }
     ToolWindowShown();
     ComboBox_Nazwa->setFocus();
@@ -602,15 +504,15 @@ void TForm_Notatniczek::FormShow() {
 
 void TForm_Notatniczek::FormClose() {
     ChangeCheck();
-    if (Form_Main) {
-        Form_Main->DrukujSluzbowe = druk_sluz->isChecked();
-        Form_Main->DrukujOsobiste = druk_osob->isChecked();
-        Form_Main->DrukujKomorke = druk_komorka->isChecked();
-        Form_Main->DrukujEmail = druk_email->isChecked();
-        Form_Main->Drukuj10Kopii = druk_10->isChecked();
-        Form_Main->OstatniaPozycja = Biezacy;
+    if (Ustawienia) {
+        Ustawienia->DrukujSluzbowe = druk_sluz->isChecked();
+        Ustawienia->DrukujOsobiste = druk_osob->isChecked();
+        Ustawienia->DrukujKomorke = druk_komorka->isChecked();
+        Ustawienia->DrukujEmail = druk_email->isChecked();
+        Ustawienia->Drukuj10Kopii = druk_10->isChecked();
+        Ustawienia->OstatniaPozycja = Biezacy;
         // A settings file that cannot be written must not keep the window open.
-        plat::Guarded([] { Form_Main->INIZapisz(TForm_Main::PlikUstawien()); });
+        plat::Guarded([] { Ustawienia->INIZapisz(TUstawienia::PlikUstawien()); });
     }
     ToolWindowClosed(Form_Notatniczek);
 }

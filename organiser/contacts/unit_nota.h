@@ -3,11 +3,11 @@
 // the names in a drop-down box, moving between contacts, unsaved changes
 // asked about, and adding, saving and deleting contacts.
 #include "dane_kontaktow.h"
+#include "modelnazw.h"
+#include "tcomboboxnazwa.h"
+#include "tmemo.h"
 
-#include <QAbstractListModel>
-#include <QComboBox>
 #include <QIcon>
-#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,69 +24,10 @@ class QTabWidget;
 class QToolButton;
 
 // Unit globals; they outlive the window.
-extern QString PlikDanych;       // full path of Kestrova.data
 extern int Biezacy;              // index of the shown record, -1 = none
 extern int PoczatekNazwy;        // 1-based column of the name field
 extern QString NazwaWczytana;    // trimmed name of the shown record as read or saved
 extern QString PlikZdjecia;      // full path of the shown contact's photo
-
-// The name box as the window uses it: the selected entry is the one the
-// user picked and is cleared by typing or by a text set from the program;
-// OnChange runs only for the user's typing and picks.
-class TComboBoxNazwa : public QComboBox {
-    Q_OBJECT
-public:
-    explicit TComboBoxNazwa(QWidget* parent = nullptr);
-
-    QString Text() const;
-    // Leaves no entry selected.
-    void SetText(const QString& text);
-    int ItemIndex() const { return itemIndex_; }
-    // Selects entry k (its text shows).
-    void SetItemIndex(int k);
-    // The system may close the list without the box's hidePopup (another
-    // window activated), so the list itself is asked as well.
-    bool DroppedDown() const;
-
-    std::function<void()> OnChange;
-    std::function<void()> OnDropDown;
-
-    void showPopup() override;
-    void hidePopup() override;
-
-private:
-    int itemIndex_ = -1;
-    bool droppedDown_ = false;
-};
-
-// The names of the records, read from the lines when shown.
-class ModelNazw : public QAbstractListModel {
-public:
-    ModelNazw(const DaneKontaktow& dane, QObject* parent) : QAbstractListModel(parent), dane_(dane) {}
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    void Odswiez();
-
-private:
-    const DaneKontaktow& dane_;
-};
-
-// A memo that takes at most MaxLength typed characters.
-class TMemo : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-    int MaxLength = 0;
-    // The text with line breaks as "\n", non-breaking blanks kept.
-    QString Text() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void insertFromMimeData(const QMimeData* source) override;
-
-private:
-    int miejsce() const;
-};
 
 class TForm_Notatniczek : public QWidget {
     Q_OBJECT

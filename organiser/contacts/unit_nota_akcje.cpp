@@ -5,10 +5,11 @@
 #include "adresy.h"
 #include "application.h"
 #include "appointments/unit_bio.h"
-#include "modemline/tapiline.h"
 #include "seam.h"
 #include "shell/unit_kalend.h"
-#include "shell/unit_main.h"
+#include "shell/opentoolwindow.h"
+#include "shell/toolwindows.h"
+#include "shell/ustawienia.h"
 #include "unit_szybkie.h"
 
 #include <QLineEdit>
@@ -25,7 +26,7 @@ QString przyciete(const QString& s) {
     return s.mid(b, e - b);
 }
 
-bool jestModem() { return Form_Main && Form_Main->TAPILine1 && Form_Main->TAPILine1->LineDeviceCount() > 0; }
+bool jestModem() { return MainLineDeviceCount() > 0; }
 
 } // namespace
 
@@ -63,12 +64,12 @@ void TForm_Notatniczek::Button_SzybkieClick() {
 void TForm_Notatniczek::szybkieKopiuj(QLineEdit* numer, const QString& przyrostek) {
     const QString tel = przyciete(numer->text());
     if (tel.isEmpty()) return;
-    if (!jestModem()) return;
+    if (!jestModem() || !Ustawienia) return;
     for (int k = 1; k <= 8; ++k) {
-        if (!przyciete(Form_Main->SzybkieNazwy[k]).isEmpty() || !przyciete(Form_Main->SzybkieTelefony[k]).isEmpty())
+        if (!przyciete(Ustawienia->SzybkieNazwy[k]).isEmpty() || !przyciete(Ustawienia->SzybkieTelefony[k]).isEmpty())
             continue;
-        Form_Main->SzybkieNazwy[k] = przyciete(ComboBox_Nazwa->Text()) + przyrostek;
-        Form_Main->SzybkieTelefony[k] = tel;
+        Ustawienia->SzybkieNazwy[k] = przyciete(ComboBox_Nazwa->Text()) + przyrostek;
+        Ustawienia->SzybkieTelefony[k] = tel;
         plat::MessageBeep(plat::MB_OK);
         return;
     }
@@ -87,13 +88,13 @@ void TForm_Notatniczek::SB_SzybkieTelKomClick() { szybkieKopiuj(Edit_TelKom, QSt
 
 // Refusals (no modem, empty number, a call running) are the dial entry's.
 void TForm_Notatniczek::SB_TelDomClick() {
-    if (Form_Main) Form_Main->Dzwon(Edit_TelDom->text());
+    MainDzwon(Edit_TelDom->text());
 }
 void TForm_Notatniczek::SB_TelSluClick() {
-    if (Form_Main) Form_Main->Dzwon(Edit_TelSlu->text());
+    MainDzwon(Edit_TelSlu->text());
 }
 void TForm_Notatniczek::SB_TelKomClick() {
-    if (Form_Main) Form_Main->Dzwon(Edit_TelKom->text());
+    MainDzwon(Edit_TelKom->text());
 }
 
 void TForm_Notatniczek::SB_EmailClick() {

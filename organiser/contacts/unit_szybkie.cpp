@@ -2,7 +2,8 @@
 
 #include "application.h"
 #include "appointments/limit_dlugosci.h"
-#include "shell/unit_main.h"
+#include "shell/toolwindows.h"
+#include "shell/ustawienia.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -89,19 +90,19 @@ void TForm_Szybkie::buildControls() {
 
 void TForm_Szybkie::FormShow() {
     ToolWindowShown();
-    if (!Form_Main) return;
+    if (!Ustawienia) return;
     for (int k = 1; k <= 8; ++k) {
-        if (auto* e = findChild<QLineEdit*>(QStringLiteral("EN%1").arg(k))) e->setText(Form_Main->SzybkieNazwy[k]);
-        if (auto* e = findChild<QLineEdit*>(QStringLiteral("ET%1").arg(k))) e->setText(Form_Main->SzybkieTelefony[k]);
+        if (auto* e = findChild<QLineEdit*>(QStringLiteral("EN%1").arg(k))) e->setText(Ustawienia->SzybkieNazwy[k]);
+        if (auto* e = findChild<QLineEdit*>(QStringLiteral("ET%1").arg(k))) e->setText(Ustawienia->SzybkieTelefony[k]);
     }
 }
 
 void TForm_Szybkie::Button_OKClick() {
-    if (Form_Main) {
+    if (Ustawienia) {
         // Exactly as typed; the settings reader trims at the next start.
         for (int k = 1; k <= 8; ++k) {
-            Form_Main->SzybkieNazwy[k] = EN[k]->text();
-            Form_Main->SzybkieTelefony[k] = ET[k]->text();
+            Ustawienia->SzybkieNazwy[k] = EN[k]->text();
+            Ustawienia->SzybkieTelefony[k] = ET[k]->text();
         }
     }
     close();
@@ -111,7 +112,7 @@ void TForm_Szybkie::Button_ZamknijClick() { close(); }
 
 void TForm_Szybkie::FormClose() {
     ToolWindowClosed(Form_Szybkie);
-    if (Form_Main) Form_Main->Buduj_Menu();
+    MainBuduj_Menu();
 }
 
 void TForm_Szybkie::EN1KeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {

@@ -5,6 +5,8 @@
 // per process; its dialing window shows while a call is placed.
 #include "serial.h"
 #include "tapi.h"
+#include "tlogfile.h"
+#include "tnewdata.h"
 
 #include <QObject>
 #include <QString>
@@ -31,36 +33,6 @@ extern TTAPILine* TAPILineInstance;
 extern TformDialing* formDialing;
 // The running receive watch, or nullptr (the watch clears it from its own thread).
 extern std::atomic<TNewData*> NewDataThread;
-
-// Timestamped entries of a script run, saved whole as 8-bit text.
-class TLogFile : public QObject {
-public:
-    explicit TLogFile(QObject* AOwner);
-    ~TLogFile() override;
-
-    // Date-time text, " - ", Msg, and ": " Data when Data is not empty.
-    void Add(const QString& Msg, const QString& Data);
-    // Every entry followed by CR LF; the file is replaced whole.
-    void SaveTo(const QString& FileName);
-
-    QStringList Lines;
-};
-
-// Watches the call's port for received characters and tells the dialing
-// window by posting WM_NEWDATA; it reads the component's PortOpen and
-// CommHandle and writes nothing of it. Frees itself when it ends.
-class TNewData : public QThread {
-public:
-    explicit TNewData(QObject* window);
-    ~TNewData() override;
-
-protected:
-    void run() override { Execute(); }
-    void Execute();
-
-private:
-    QObject* window_;
-};
 
 class TTAPILine : public QObject {
 public:

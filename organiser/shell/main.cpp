@@ -1,6 +1,7 @@
 // The organiser's entry point: one instance per user, a hidden main window,
 // the tray icon, and the settings written when the loop ends.
 #include "application.h"
+#include "guiapplication.h"
 #include "singleinstance.h"
 #include "unit_main.h"
 #include "unit_shared.h"

@@ -3,9 +3,9 @@
 // month grid, a month box and a year box. The chosen date travels as the
 // text of Panel_Data, which is both the input and the output.
 #include "datetime.h"
+#include "tcalendar.h"
+#include "trxspinedit.h"
 
-#include <QAbstractSpinBox>
-#include <QCalendarWidget>
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -15,62 +15,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
-
-// The month grid. It holds one real date; a day, month or year that would
-// make an impossible date is refused and changes nothing. Every real change
-// runs OnChange. Only the days of the shown month can be picked.
-class TCalendar : public QCalendarWidget {
-    Q_OBJECT
-public:
-    explicit TCalendar(QWidget* parent = nullptr);
-
-    int Day() const { return date_.day(); }
-    int Month() const { return date_.month(); }
-    int Year() const { return date_.year(); }
-    void SetDay(int day);
-    void SetMonth(int month);
-    void SetYear(int year);
-    // Day, month and year at once.
-    void SetCalendarDate(plat::TDateTime value);
-    plat::TDateTime CalendarDate() const;
-
-    std::function<void()> OnChange;
-
-private:
-    void apply(const QDate& d);
-    void userSelected();
-    QDate date_;
-    bool applying_ = false;
-};
-
-// The year box: an integer box whose text is taken at once while typed;
-// the arrows keep within MinValue..MaxValue and leaving the box sets a value
-// outside them to the nearer bound.
-class TRxSpinEdit : public QAbstractSpinBox {
-    Q_OBJECT
-public:
-    explicit TRxSpinEdit(QWidget* parent = nullptr);
-
-    int MinValue = 1000;
-    int MaxValue = 3000;
-    // The typed number; an empty box counts as MinValue.
-    int Value() const;
-    // Sets the value within the bounds.
-    void SetValue(int value);
-    // Puts a value outside the bounds to the nearer bound.
-    void Clamp();
-
-    std::function<void()> OnChange;
-
-    // The edit that takes the typing.
-    using QAbstractSpinBox::lineEdit;
-    void stepBy(int steps) override;
-    QValidator::State validate(QString& input, int& pos) const override;
-
-protected:
-    StepEnabled stepEnabled() const override;
-    void focusOutEvent(QFocusEvent* e) override;
-};
 
 class TForm_Kalendarz : public QDialog {
     Q_OBJECT

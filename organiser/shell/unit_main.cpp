@@ -1,7 +1,6 @@
 #include "unit_main.h"
 
 #include "application.h"
-#include "inifile.h"
 #include "pictures.h"
 #include "seam.h"
 #include "unit_shared.h"
@@ -18,23 +17,17 @@ TForm_Kalk* Form_Kalk = nullptr;
 TForm_Inform* Form_Inform = nullptr;
 TForm_Szybkie* Form_Szybkie = nullptr;
 
-namespace {
-const QString kBiorytmy = QStringLiteral("Biorytmy");
-const QString kKontakty = QStringLiteral("Kontakty");
-const QString kSzybkie = QStringLiteral("Szybkie wybieranie");
-const QString kKalkulacje = QStringLiteral("Kalkulacje");
-const QString kTerminy = QStringLiteral("Terminy");
-
-QString nameKey(int k) { return DwieCyfry(k) + QStringLiteral("_Nazwa_"); }
-QString numberKey(int k) { return DwieCyfry(k) + QStringLiteral("Telefon"); }
-} // namespace
-
 void ToolWindowShown() {
     if (Form_Main) Form_Main->RxTrayIcon1->SetIconIndex(1);
 }
 
+void ToolWindowClosed() {
+    if (Form_Main) Form_Main->UstawIkonke();
+}
+
 TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     Form_Main = this;
+    Ustawienia = this;
     setWindowTitle(QStringLiteral("Kestrova"));
     buildComponents();
     plat::Guarded([this] { FormCreate(); });
@@ -42,6 +35,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
 
 TForm_Main::~TForm_Main() {
     if (Form_Main == this) Form_Main = nullptr;
+    if (Ustawienia == this) Ustawienia = nullptr;
 }
 
 void TForm_Main::buildComponents() {
@@ -90,8 +84,6 @@ void TForm_Main::buildComponents() {
     createLine();
 }
 
-QString TForm_Main::PlikUstawien() { return plat::seam().ProgramFolder() + QStringLiteral("Kestrova.ini"); }
-
 void TForm_Main::FormCreate() {
     AdresStrony = QStringLiteral("https://www.example.com/kestrova/");
     AdresEmail = QStringLiteral("kestrova@example.com");
@@ -101,50 +93,6 @@ void TForm_Main::FormCreate() {
     UstawFormatDaty();
     PrzypomnienieNaStarcie();
     UstawAutostart(0, plat::seam().ProgramFile());
-}
-
-void TForm_Main::INIOdczytaj(const QString& path) {
-    const plat::TIniFile ini(path);
-    DataUrodzin = ini.ReadString(kBiorytmy, QStringLiteral("Urodziny"), QStringLiteral("15.12.1974"));
-    // A position that is not a whole number counts as missing.
-    bool ok = false;
-    const int position = ini.ReadString(kKontakty, QStringLiteral("Ostatnia_Pozycja"), QStringLiteral("1")).trimmed().toInt(&ok, 10);
-    OstatniaPozycja = (ok ? position : 1) - 1;
-    DrukujOsobiste = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_Osobiste"), true);
-    DrukujSluzbowe = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_Sluzbowe"), false);
-    DrukujKomorke = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_Komorke"), true);
-    DrukujEmail = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_Email"), true);
-    Drukuj10Kopii = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_10_kopii"), false);
-    for (int k = 1; k <= 8; ++k) {
-        SzybkieNazwy[k] = ini.ReadString(kSzybkie, nameKey(k), QString()).trimmed();
-        SzybkieTelefony[k] = ini.ReadString(kSzybkie, numberKey(k), QString()).trimmed();
-    }
-    KategoriaKalk = ini.ReadInteger(kKalkulacje, QStringLiteral("KALK"), 0);
-    StawkaVAT1 = ini.ReadInteger(kKalkulacje, QStringLiteral("VAT1"), 22);
-    StawkaVAT2 = ini.ReadInteger(kKalkulacje, QStringLiteral("VAT2"), 7);
-    ZakresTerminow = ini.ReadInteger(kTerminy, QStringLiteral("ZAKRES"), 3);
-    TerminyNaStarcie = ini.ReadInteger(kTerminy, QStringLiteral("AUTOTERMINY"), 1);
-}
-
-void TForm_Main::INIZapisz(const QString& path) {
-    plat::TIniFile ini(path);
-    if (!DataUrodzin.trimmed().isEmpty()) ini.WriteString(kBiorytmy, QStringLiteral("Urodziny"), DataUrodzin);
-    ini.WriteString(kKontakty, QStringLiteral("Ostatnia_Pozycja"), QString::number(OstatniaPozycja + 1));
-    ini.WriteBool(kKontakty, QStringLiteral("Drukuj_Osobiste"), DrukujOsobiste);
-    ini.WriteBool(kKontakty, QStringLiteral("Drukuj_Sluzbowe"), DrukujSluzbowe);
-    ini.WriteBool(kKontakty, QStringLiteral("Drukuj_Komorke"), DrukujKomorke);
-    ini.WriteBool(kKontakty, QStringLiteral("Drukuj_Email"), DrukujEmail);
-    ini.WriteBool(kKontakty, QStringLiteral("Drukuj_10_kopii"), Drukuj10Kopii);
-    for (int k = 1; k <= 8; ++k) {
-        ini.WriteString(kSzybkie, nameKey(k), SzybkieNazwy[k]);
-        ini.WriteString(kSzybkie, numberKey(k), SzybkieTelefony[k]);
-    }
-    ini.WriteInteger(kKalkulacje, QStringLiteral("KALK"), KategoriaKalk);
-    ini.WriteInteger(kKalkulacje, QStringLiteral("VAT1"), StawkaVAT1);
-    ini.WriteInteger(kKalkulacje, QStringLiteral("VAT2"), StawkaVAT2);
-    ini.WriteInteger(kTerminy, QStringLiteral("ZAKRES"), ZakresTerminow);
-    ini.WriteInteger(kTerminy, QStringLiteral("AUTOTERMINY"), TerminyNaStarcie);
-    ini.UpdateFile();
 }
 
 void TForm_Main::Zakoncz1Click() { plat::Application::Terminate(); }

@@ -1,8 +1,11 @@
 #pragma once
 // The organiser's hidden main window: it owns every setting, the tray icon
 // with its menu, and opens the tool windows, each at most once.
+#include "opentoolwindow.h"
 #include "seam.h"
+#include "toolwindows.h"
 #include "trayicon.h"
+#include "ustawienia.h"
 
 #include <QIcon>
 #include <QString>
@@ -13,14 +16,8 @@ class QAction;
 class QMenu;
 
 class TTAPILine;
-class TForm_Notatniczek;
-class TForm_Terminy;
-class TForm_Biorytmy;
-class TForm_Kalk;
-class TForm_Inform;
-class TForm_Szybkie;
 
-class TForm_Main : public QWidget {
+class TForm_Main : public QWidget, public TUstawienia {
     Q_OBJECT
 public:
     // Builds the components and runs FormCreate; Form_Main is set first.
@@ -43,29 +40,6 @@ public:
     QAction* Kontakty = nullptr;
     QAction* N1 = nullptr;
     QAction* Zakoncz1 = nullptr;
-
-    // Settings, in the order of the settings file.
-    QString DataUrodzin;
-    int OstatniaPozycja = 0;
-    QString SzybkieNazwy[9];      // 1 .. 8
-    QString SzybkieTelefony[9];   // 1 .. 8, number k belongs to name k
-    int StawkaVAT1 = 0;
-    int StawkaVAT2 = 0;
-    int KategoriaKalk = 0;
-    int ZakresTerminow = 0;
-    int TerminyNaStarcie = 0;
-    QString AdresStrony;
-    QString AdresEmail;
-    bool DrukujOsobiste = false;
-    bool DrukujSluzbowe = false;
-    bool DrukujKomorke = false;
-    bool DrukujEmail = false;
-    bool Drukuj10Kopii = false;
-
-    // The settings file beside the program.
-    static QString PlikUstawien();
-    void INIOdczytaj(const QString& path);
-    void INIZapisz(const QString& path);
 
     void FormCreate();
     void Zakoncz1Click();
@@ -97,40 +71,3 @@ private:
 };
 
 extern TForm_Main* Form_Main;
-
-// The tool windows' globals: the one open instance, or nullptr.
-extern TForm_Notatniczek* Form_Notatniczek;
-extern TForm_Terminy* Form_Terminy;
-extern TForm_Biorytmy* Form_Biorytmy;
-extern TForm_Kalk* Form_Kalk;
-extern TForm_Inform* Form_Inform;
-extern TForm_Szybkie* Form_Szybkie;
-
-// The tool-window protocol. Shown: the tray shows the window-open icon.
-void ToolWindowShown();
-// Closed (the window frees itself): its global is cleared and the idle icon
-// comes back when no tool window is left.
-template <class W>
-void ToolWindowClosed(W*& global) {
-    global = nullptr;
-    if (Form_Main) Form_Main->UstawIkonke();
-}
-
-// The openers' common core: a window that exists beeps and comes to the
-// front; otherwise it is made (owned by the application), stored in its
-// global, prepared and shown.
-template <class W, class Prepare>
-W* OpenToolWindow(W*& global, Prepare prepare) {
-    if (global) {
-        plat::MessageBeep(plat::MB_ICONEXCLAMATION);
-    } else {
-        W* w = new W(nullptr);
-        global = w;
-        prepare(*w);
-        w->show();
-    }
-    QWidget* shown = static_cast<QWidget*>(global);
-    shown->raise();
-    shown->activateWindow();
-    return global;
-}

@@ -1,4 +1,6 @@
 #include "application.h"
+#include "desktopseam.h"
+#include "guiapplication.h"
 #include "exceptions.h"
 #include "fakeseam.h"
 

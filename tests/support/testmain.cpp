@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     plat::setSeam(&testing_support::fake());
+    plat::SetActiveWindowSource([]() -> QWidget* { return QApplication::activeWindow(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetSeam);
     return RUN_ALL_TESTS();
 }

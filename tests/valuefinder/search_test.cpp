@@ -270,6 +270,106 @@ TEST_F(SearchTest, PassesAcrossManyBuffersMatchAPlainComputation) {
     EXPECT_EQ(list(), down);
 }
 
+// Long stretches of consecutive addresses are compared a chunk at a time;
+// their edges (a shorter save file or snapshot, a gap, a foreign line, a
+// growing digit count) must give what one candidate at a time gives.
+struct StretchCase {
+    const char* name;
+    int saveLength;       // the save file at the continue pass
+    int snapLength;       // the snapshot it is compared with
+    SearchMode mode;
+    ChangeSign sign;
+    int value;
+    int gapAt;            // a missing line, or -1
+    int wordAt;           // a line "x" in place of this address, or -1
+};
+
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+
+class StretchTest : public SearchTest, public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(StretchTest, MatchesOneCandidateAtATime) {
+    const StretchCase& c = GetParam();
+    const int n = 250000;   // 9 999 -> 10 000 and 99 999 -> 100 000 inside
+    std::string before(size_t(n), '\0'), now(size_t(c.saveLength), '\0');
+    for (int i = 0; i < n; ++i) before[size_t(i)] = char((i * 13) % 251);
+    for (int i = 0; i < c.saveLength; ++i) now[size_t(i)] = char(i % 97 == 5 ? before[size_t(i % n)] - 1 : before[size_t(i % n)]);
+    std::string listed;
+    std::vector<int> addresses;
+    for (int i = 0; i < n; ++i) {
+        if (i == c.gapAt) continue;
+        if (i == c.wordAt) {
+            listed += "x\r\n";
+            addresses.push_back(-1);
+            continue;
+        }
+        listed += std::to_string(i) + "\r\n";
+        addresses.push_back(i);
+    }
+    dir.write(QStringLiteral("plk_adr.tmp"), listed);
+    dir.write(QStringLiteral("sav_tm.sav"), before.substr(0, size_t(c.snapLength)));
+    writeSave(now);
+    search.CandidateCount = std::int64_t(addresses.size());
+    const qvn::KeepRule rule(c.mode, c.sign, std::uint8_t(c.value));
+    std::string expectList, expectSnap;
+    std::int64_t kept = 0;
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        const int a = addresses[k];
+        if (a < 0 || a >= c.saveLength || int(k) >= c.snapLength) continue;
+        const std::uint8_t b = std::uint8_t(before[k]), x = std::uint8_t(now[size_t(a)]);
+        if (!rule.Keeps(x, b)) continue;
+        expectList += std::to_string(a) + "\r\n";
+        expectSnap += char(x);
+        ++kept;
+    }
+    ASSERT_TRUE(next(c.mode, c.sign, QString::number(c.value)));
+    EXPECT_EQ(search.CandidateCount, kept);
+    EXPECT_TRUE(list() == expectList) << "the kept list differs";
+    if (c.mode != qvn::NormalSearch) {
+        EXPECT_TRUE(snapshot() == expectSnap) << "the snapshot differs";
+    }
+    EXPECT_EQ(view.progress.back(), qvn::ProgressSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, StretchTest,
+    ::testing::Values(StretchCase{"AllStay", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
+                      StretchCase{"FewStay", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Minus, 0, -1, -1},
+                      StretchCase{"ByValue", 250000, 250000, qvn::ChangeByValueSearch, ChangeSign::Minus, 1, -1, -1},
+                      StretchCase{"ByteNow", 250000, 250000, qvn::NormalSearch, ChangeSign::Unknown, 7, -1, -1},
+                      StretchCase{"SaveEndsInside", 123457, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
+                      StretchCase{"SnapshotEndsInside", 250000, 65541, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
+                      StretchCase{"AGap", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, 70001, -1},
+                      StretchCase{"AWord", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, 99998},
+                      StretchCase{"SaveLonger", 300000, 250000, qvn::ChangeVectorSearch, ChangeSign::Plus, 0, -1, -1}),
+    [](const ::testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+
+// ---- working files given up
+
+int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
+TEST_F(SearchTest, ReplacedAndDeletedFilesAreHeldUntilReleasedAndThenClosed) {
+    const int before = openFiles();
+    {
+        qvn::SnapshotSearch s(dir.path());
+        writeSave(bytes({1, 2, 3}));
+        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+        s.EndPass();
+        // The second START replaces both files; they stay open, unnamed.
+        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+        s.EndPass();
+        EXPECT_EQ(openFiles(), before + 2);
+        EXPECT_EQ(list(), listText({0, 1, 2}));
+        s.ReleaseReplacedFiles();
+        s.Reset();
+        EXPECT_FALSE(dir.exists(QStringLiteral("plk_adr.tmp")));
+        EXPECT_FALSE(dir.exists(QStringLiteral("sav_tm.sav")));
+        s.ReleaseReplacedFiles();
+    }
+    // The worker closed everything when the search went.
+    EXPECT_EQ(openFiles(), before);
+}
+
 // ---- candidates that have no byte to compare
 
 TEST_F(SearchTest, ACandidatePastTheEndOfTheSaveFileIsDropped) {
