@@ -4,6 +4,8 @@
 #include "seam.h"
 
 #include <QLocale>
+#include <QTime>
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -146,6 +148,18 @@ QString LongDayName(int dayOfWeek) {
     // Qt counts Monday as 1 and Sunday as 7.
     const int qt = dayOfWeek == 1 ? 7 : dayOfWeek - 1;
     return QLocale::system().standaloneDayName(qt, QLocale::LongFormat);
+}
+
+QString TimeToStr(TDateTime value) {
+    const double day = value - std::floor(value);
+    const long long ms = std::min(86399999LL, std::max(0LL, std::llround(day * 86400000.0)));
+    const QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+    // The clock of a Windows long time format: no time zone.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    format = format.trimmed();
+    if (format.isEmpty()) format = QStringLiteral("HH:mm:ss");
+    return QLocale::system().toString(t, format);
 }
 
 } // namespace plat

@@ -32,6 +32,9 @@ TDateTime StrToDate(const QString& text);
 // Formats with d, dd, M, MM, yy, yyyy, and any other characters literally.
 QString FormatDate(const QString& format, TDateTime value);
 
+// The time of day under the system's long time format.
+QString TimeToStr(TDateTime value);
+
 // Today and now, from the clock seam.
 TDateTime Now();
 TDateTime Date();

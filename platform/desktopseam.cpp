@@ -1,5 +1,7 @@
 #include "desktopseam.h"
 
+#include "topenpicturedialog.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QTimeZone>
@@ -87,6 +89,11 @@ bool DesktopSeam::StartProgram(const QString& program, const QStringList& args) 
 }
 
 QString DesktopSeam::FileDialog(QWidget* owner, const FileDialogRequest& r) {
+    if (r.picturePreview && !r.save) {
+        TOpenPictureDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        return dlg.selectedFiles().front();
+    }
     QFileDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -22,6 +22,8 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EFCreateError : public Exception { using Exception::Exception; };
 // A file that could not be opened or read.
 class EFOpenError : public Exception { using Exception::Exception; };
+// A file whose data is not a picture that can be read, or is too large.
+class EInvalidGraphic : public Exception { using Exception::Exception; };
 // A registry store that could not be read, parsed or written.
 class ERegistryException : public Exception { using Exception::Exception; };
 // A registry store file that is not REGEDIT4 text; names the file and line.

@@ -27,6 +27,8 @@ struct FileDialogRequest {
     QString initialDir;
     QString defaultExt;
     bool save = false;
+    // An open dialog that shows the picture under the cursor.
+    bool picturePreview = false;
 };
 
 class Seam {

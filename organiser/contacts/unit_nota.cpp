@@ -3,6 +3,7 @@
 #include "application.h"
 #include "exceptions.h"
 #include "files.h"
+#include "tfinddialog.h"
 #include "jpeg.h"
 #include "nota_obrazki.h"
 #include "porownanie_pl.h"
@@ -64,6 +65,9 @@ TForm_Notatniczek::TForm_Notatniczek(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
     buildControls();
+    polaczZdjecie();
+    polaczZegar();
+    polaczSzukanie();
     FormCreate();
 }
 
@@ -467,6 +471,7 @@ void TForm_Notatniczek::FormCreate() {
     // Also when the file has gone since the last opening: a position kept
     // from then points at no record.
     Biezacy = -1;
+    FindDialog1->move(x() - 8, y() + 288);
 }
 
 void TForm_Notatniczek::FormShow() {
@@ -548,10 +553,6 @@ bool TForm_Notatniczek::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-void TForm_Notatniczek::Imieniny() {
-    // Today's name days are shown here.
-}
-
 // ---------------------------------------------------------------- records and controls
 
 void TForm_Notatniczek::Dane_Czytaj(int i) {
@@ -604,29 +605,6 @@ void TForm_Notatniczek::Dane_Zeruj() {
     usunZdjecie();
     zerowanie_ = false;
     Biezacy = -1;
-}
-
-void TForm_Notatniczek::pokazZdjecie() {
-    QImage img;
-    if (!PlikZdjecia.isEmpty() && plat::FileExists(PlikZdjecia)) {
-        if (auto data = plat::ReadBytes(PlikZdjecia)) img = plat::DecodeJpeg(*data);
-    }
-    if (img.isNull()) {
-        // No photo, or one that cannot be decoded: the record shows without it.
-        usunZdjecie();
-    } else {
-        Image_Zdjecie->setPixmap(QPixmap::fromImage(img));
-        Image_Zdjecie->show();
-    }
-    const bool jest = !img.isNull();
-    pm_edytuj->setEnabled(jest);
-    pm_odswiez->setEnabled(jest);
-    pm_usun->setEnabled(jest);
-}
-
-void TForm_Notatniczek::usunZdjecie() {
-    Image_Zdjecie->clear();
-    Image_Zdjecie->hide();
 }
 
 void TForm_Notatniczek::Buduj_Combo() {

@@ -4,6 +4,7 @@
 // asked about, and adding, saving and deleting contacts.
 #include "dane_kontaktow.h"
 #include "modelnazw.h"
+#include "seam.h"
 #include "tcomboboxnazwa.h"
 #include "tmemo.h"
 
@@ -21,13 +22,21 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QToolButton;
+namespace plat {
+class TFindDialog;
+}
 
 // Unit globals; they outlive the window.
 extern int Biezacy;              // index of the shown record, -1 = none
 extern int PoczatekNazwy;        // 1-based column of the name field
 extern QString NazwaWczytana;    // trimmed name of the shown record as read or saved
 extern QString PlikZdjecia;      // full path of the shown contact's photo
+// The search, kept from one press to the next and between openings.
+extern QString OstatnieSzukanie;  // trimmed text of the last search, or a marker
+extern int SzukajKolumna;         // 1-based column where the next search begins
+extern int SzukajRekord;          // record where the next search begins
 
 class TForm_Notatniczek : public QWidget {
     Q_OBJECT
@@ -123,6 +132,7 @@ public:
     QAction* pm_edytuj = nullptr;
     QAction* pm_odswiez = nullptr;
     QAction* pm_usun = nullptr;
+    plat::FileDialogRequest OpenPic;
     // Print menu; the five option items are ticked or not.
     QMenu* PMenu2 = nullptr;
     QAction* druk1 = nullptr;
@@ -135,6 +145,11 @@ public:
     QAction* druk_10 = nullptr;
     QAction* N1 = nullptr;
     QAction* druk_Ustawienia = nullptr;
+
+    // Clock, name-day table, find dialog.
+    QTimer* Timer1 = nullptr;
+    std::vector<plat::Bytes> SH_Imieniny;
+    plat::TFindDialog* FindDialog1 = nullptr;
 
     // The records, one line each.
     DaneKontaktow SH_Data;
@@ -173,6 +188,16 @@ public:
     void Edit_PracaKodExit();
     // Today's name days in the panel.
     void Imieniny();
+    void Timer1Timer();
+    // Photo.
+    void Panel_ZdjecieDblClick();
+    void pm_edytujClick();
+    void pm_odswiezClick();
+    void pm_usunClick();
+    // Search.
+    void Button_SzukajClick();
+    void FindDialog1Show();
+    void FindDialog1Find();
 
     // Quick dial and the buttons beside the fields.
     void Button_SzybkieClick();
@@ -204,6 +229,11 @@ private:
     void pogrubIle(bool bold);
     void pokazZdjecie();
     void usunZdjecie();
+    void pokazObraz(const QImage& obraz);
+    bool jestKontakt() const;
+    void polaczZdjecie();
+    void polaczZegar();
+    void polaczSzukanie();
     void kodExit(QLineEdit* edit);
     void polaczAkcje();
     void szybkieKopiuj(QLineEdit* numer, const QString& przyrostek);
