@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +49,62 @@ void sprawdzRozmiar(QImageReader& reader, const QString& path) {
     if (!size.isValid()) throw nieObraz(path);
     if (qint64(size.width()) * size.height() * 4 > qint64(kJpegPixelLimit)) throw zaDuzy(path);
     reader.setAllocationLimit(static_cast<int>(kJpegPixelLimit >> 20) + 1);
+}
+
+// The kinds Qt's readers may read for a photo; JPEG data, whatever the
+// file is called, goes through our own decoder.
+bool rodzajDozwolony(const QByteArray& format) {
+    for (const char* f : {"bmp", "png", "gif", "pbm", "pgm", "ppm"})
+        if (format == f) return true;
+    return false;
+}
+
+quint32 be32(std::string_view d, size_t i) {
+    return quint32(static_cast<unsigned char>(d[i])) << 24 | quint32(static_cast<unsigned char>(d[i + 1])) << 16 |
+           quint32(static_cast<unsigned char>(d[i + 2])) << 8 | quint32(static_cast<unsigned char>(d[i + 3]));
+}
+
+// Of a PNG only the chunks that make the picture go to the reader, each
+// whole within the data: libpng takes the length a text or profile chunk
+// claims (up to 2 GB) as memory to allocate and fill. nullopt: not a PNG.
+std::optional<Bytes> obrazPng(std::string_view d, const QString& path) {
+    static constexpr std::string_view sygnatura("\x89PNG\r\n\x1a\n", 8);
+    if (d.substr(0, 8) != sygnatura) return std::nullopt;
+    Bytes out(sygnatura);
+    size_t i = 8;
+    while (i + 12 <= d.size()) {
+        const quint32 len = be32(d, i);
+        if (len > d.size() - i - 12) throw nieObraz(path);
+        const std::string_view typ = d.substr(i + 4, 4);
+        if (typ == "IHDR" || typ == "PLTE" || typ == "tRNS" || typ == "IDAT" || typ == "IEND") out.append(d.substr(i, 12 + len));
+        i += 12 + size_t(len);
+        if (typ == "IEND") break;
+    }
+    return out;
+}
+
+// A picture of another kind, whole or scaled to fit inside box.
+QImage czytajObraz(const Bytes& data, const QString& path, QSize box) {
+    const std::optional<Bytes> png = obrazPng(data, path);
+    const Bytes& dane = png ? *png : data;
+    QByteArray bytes = QByteArray::fromRawData(dane.data(), static_cast<qsizetype>(dane.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (format == "jpeg") {
+        const QImage img = box.isValid() ? DecodeJpeg(data, box) : DecodeJpeg(data);
+        if (img.isNull()) throw nieObraz(path);
+        return img;
+    }
+    if (!rodzajDozwolony(format)) throw nieObraz(path);
+    sprawdzRozmiar(reader, path);
+    const QSize size = reader.size();
+    if (box.isValid() && (size.width() > box.width() || size.height() > box.height()))
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull()) throw nieObraz(path);
+    return image;
 }
 
 } // namespace
@@ -88,14 +146,7 @@ Picture PictureFromData(Bytes data, bool jpeg, QSize display, const QString& pat
         if (p.image.isNull()) throw nieObraz(path);
         return p;
     }
-    QByteArray bytes = QByteArray::fromRawData(p.data.data(), static_cast<qsizetype>(p.data.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    sprawdzRozmiar(reader, path);
-    QImage image = reader.read();
-    if (image.isNull()) throw nieObraz(path);
-    p.image = std::move(image);
+    p.image = czytajObraz(p.data, path, QSize());
     p.data.clear();
     return p;
 }
@@ -104,19 +155,7 @@ QImage PicturePreview(const QString& path, QSize box) {
     QImage image;
     try {
         const Bytes data = ReadPictureFile(path);
-        if (jestJpeg(path)) {
-            image = DecodeJpeg(data, box);
-        } else {
-            QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            sprawdzRozmiar(reader, path);
-            const QSize size = reader.size();
-            if (size.width() > box.width() || size.height() > box.height())
-                reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-            image = reader.read();
-        }
+        image = jestJpeg(path) ? DecodeJpeg(data, box) : czytajObraz(data, path, box);
     } catch (const std::exception&) {
         return {};
     }

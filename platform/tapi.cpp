@@ -3,9 +3,11 @@
 #include "application.h"
 #include "exceptions.h"
 #include "registry.h"
+#include "uucplock.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -40,14 +42,20 @@ const QString kModemKey = QStringLiteral("\\System\\CurrentControlSet\\Services\
 
 bool isDialable(char c) {
     // strchr also finds the terminator: a NUL byte is no digit.
-    return (c >= '0' && c <= '9') || (c != '\0' && std::strchr("*#+,WPTwpt!@$", c) != nullptr);
+    return (c >= '0' && c <= '9') || (c != '\0' && std::strchr("*#+,WPTwpt!@$ABCDabcd", c) != nullptr);
 }
 bool isFormatting(char c) { return c == ' ' || c == '-' || c == '(' || c == ')' || c == '.'; }
+
+// The layer's own settings: no echo, result codes on and in words.
+const QByteArray kBaseInit = "ATE0Q0V1";
+constexpr speed_t kDefaultSpeed = B115200;
 
 struct Modem {
     bool named = false;
     Bytes name;
     QString port;
+    speed_t speed = kDefaultSpeed;
+    std::vector<QByteArray> init;   // the key's commands, without their CR
 };
 
 struct App {
@@ -78,12 +86,16 @@ struct Call {
     LONG pendingReply = 0;   // make-call or answer request still to be answered
 };
 
-enum class Phase { Idle, Dialing, Up, Connected, Ringing, Answering, HangAbort, HangDtr, HangAth };
+enum class Phase { Idle, Init, Dialing, Up, Connected, Ringing, Answering, HangAbort, HangDtr, HangGuard, HangEscape, HangAth };
 
 enum class Res { None, Ok, Connect, Ring, Busy, NoCarrier, NoDialtone, NoAnswer, Error };
 
 Res classify(QByteArray l) {
     l = l.trimmed().toUpper();
+    // The numeric result codes of a modem left in V0.
+    static const Res numeric[] = {Res::Ok,    Res::Connect,    Res::Ring, Res::NoCarrier, Res::Error,
+                                  Res::Connect, Res::NoDialtone, Res::Busy, Res::NoAnswer};
+    if (l.size() == 1 && l[0] >= '0' && l[0] <= '8') return numeric[l[0] - '0'];
     if (l == "OK") return Res::Ok;
     if (l.startsWith("CONNECT")) return Res::Connect;
     if (l == "RING") return Res::Ring;
@@ -116,9 +128,20 @@ public:
     std::vector<HCALL> queued;   // a dial that waits for the hang-up to end
     bool abortStep = false;
     bool dtrStep = false;
+    bool escapeStep = false;
+    bool releaseAfter = false;   // a failed dial: the device is let go once on-hook
     bool closing = false;
+    UucpLock lock;
+    // Taken from the modem key that opened the device.
+    speed_t speed = kDefaultSpeed;
+    std::vector<QByteArray> init;
+    bool initialised = false;    // since the device was opened
+    std::size_t initNext = 0;
 
-    bool hangingUp() const { return phase == Phase::HangAbort || phase == Phase::HangDtr || phase == Phase::HangAth; }
+    bool hangingUp() const {
+        return phase == Phase::HangAbort || phase == Phase::HangDtr || phase == Phase::HangGuard ||
+               phase == Phase::HangEscape || phase == Phase::HangAth;
+    }
 };
 
 bool onUiThread() {
@@ -161,6 +184,7 @@ public:
         // Qt is gone by now: only the descriptors are released.
         for (auto& [path, d] : devices) {
             if (d->fd >= 0) ::close(d->fd);
+            d->lock.Release();
             (void)d.release();
         }
     }
@@ -225,11 +249,15 @@ public:
 
     // --- the device ---------------------------------------------------
 
-    LONG openDevice(Device* d) {
+    LONG openDevice(Device* d, const Modem& m) {
         const QByteArray p = QFile::encodeName(d->path);
+        // Another program's lock is honoured before the device is touched.
+        if (d->lock.Acquire(d->path) == UucpLock::InUse) return LINEERR_ALLOCATED;
         const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            switch (errno) {
+            const int e = errno;
+            d->lock.Release();
+            switch (e) {
             case EBUSY: return LINEERR_ALLOCATED;
             case EACCES:
             case EPERM: return LINEERR_RESOURCEUNAVAIL;
@@ -244,21 +272,29 @@ public:
         termios t{};
         if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0) {
             ::close(fd);
+            d->lock.Release();
             return LINEERR_NODEVICE;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             ::close(fd);
+            d->lock.Release();
             return e == EWOULDBLOCK ? LINEERR_ALLOCATED : LINEERR_OPERATIONFAILED;
         }
         ::ioctl(fd, TIOCEXCL);
+        // The whole line, whatever the last program left: raw 8N1, RTS/CTS.
         ::cfmakeraw(&t);
-        t.c_cflag |= CLOCAL | CREAD | HUPCL;
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY | INPCK);
+        t.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+        t.c_cflag |= CS8 | CRTSCTS | CLOCAL | CREAD | HUPCL;
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
-        ::cfsetispeed(&t, B115200);
-        ::cfsetospeed(&t, B115200);
+        ::cfsetispeed(&t, m.speed);
+        ::cfsetospeed(&t, m.speed);
         ::tcsetattr(fd, TCSANOW, &t);
+        d->speed = m.speed;
+        d->init = m.init;
+        d->initialised = false;
         int bits = TIOCM_DTR | TIOCM_RTS;
         ::ioctl(fd, TIOCMBIS, &bits);
         ::tcflush(fd, TCIOFLUSH);
@@ -274,20 +310,21 @@ public:
         return 0;
     }
 
-    LONG acquire(const QString& path, Device*& out) {
+    LONG acquire(const Modem& m, Device*& out) {
+        const QString& path = m.port;
         if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) return LINEERR_NODEVICE;
         auto it = devices.find(path);
         if (it != devices.end()) {
             Device* d = it->second.get();
             if (d->fd < 0) {
-                const LONG r = openDevice(d);
+                const LONG r = openDevice(d, m);
                 if (r) return r;
             }
             out = d;
             return 0;
         }
         auto d = std::make_unique<Device>(path);
-        const LONG r = openDevice(d.get());
+        const LONG r = openDevice(d.get(), m);
         if (r) return r;
         Device* raw = d.get();
         QObject::connect(&raw->phaseTimer, &QTimer::timeout, raw, [this, raw] { phaseTimeout(raw); });
@@ -308,6 +345,7 @@ public:
         ::ioctl(d->fd, TIOCNXCL);
         ::close(d->fd);
         d->fd = -1;
+        d->lock.Release();
         d->in.clear();
         d->out.clear();
     }
@@ -330,7 +368,7 @@ public:
     }
 
     void maybeClose(Device* d) {
-        if (d->users == 0 && d->active == 0 && d->queued.empty()) closeDevice(d, true);
+        if (d->users == 0 && d->active == 0 && d->queued.empty() && !d->hangingUp()) closeDevice(d, true);
     }
 
     void setPhase(Device* d, Phase p) {
@@ -344,9 +382,12 @@ public:
         case Phase::Dialing:
         case Phase::Answering: d->phaseTimer.start(t.dialMs); break;
         case Phase::Ringing: d->phaseTimer.start(t.ringMs); break;
+        case Phase::Init:
         case Phase::HangAbort:
         case Phase::HangAth: d->phaseTimer.start(t.commandMs); break;
         case Phase::HangDtr: d->phaseTimer.start(t.dtrDropMs); break;
+        case Phase::HangGuard: d->phaseTimer.start(t.guardMs); break;
+        case Phase::HangEscape: d->phaseTimer.start(t.guardMs + t.commandMs); break;
         default: break;
         }
     }
@@ -432,6 +473,18 @@ public:
         if (r == Res::None) return;
         Call* c = call(d->active);
         switch (d->phase) {
+        case Phase::Init:
+            if (!c) return endActive(d);
+            if (r == Res::Ok) {
+                ++d->initNext;
+                nextInit(d, *c);
+            } else if (r == Res::Error) {
+                // The modem refuses its own initialisation: no dial follows.
+                reply(*c, 0);
+                setState(*c, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL);
+                giveUp(d, *c, false);
+            }
+            break;
         case Phase::Dialing:
             if (!c) return endActive(d);
             switch (r) {
@@ -449,7 +502,7 @@ public:
             case Res::Busy:
                 reply(*c, 0);
                 setState(*c, LINECALLSTATE_BUSY);
-                endActive(d);
+                giveUp(d, *c, false);
                 break;
             case Res::NoCarrier:
             case Res::NoDialtone:
@@ -461,7 +514,7 @@ public:
                          : r == Res::NoAnswer ? LINEDISCONNECTMODE_NOANSWER
                          : r == Res::Error    ? LINEDISCONNECTMODE_UNAVAIL
                                               : LINEDISCONNECTMODE_NORMAL);
-                endActive(d);
+                giveUp(d, *c, false);
                 break;
             default: break;
             }
@@ -476,7 +529,8 @@ public:
             } else if (r != Res::Ring) {
                 reply(*c, 0);
                 setState(*c, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL);
-                endActive(d);
+                c->dataMode = false;   // the modem said it is not online
+                giveUp(d, *c, false);
             }
             break;
         case Phase::Idle:
@@ -488,6 +542,10 @@ public:
         case Phase::HangAbort:
             if (r != Res::Ring) nextHangStep(d);
             break;
+        case Phase::HangEscape:
+            // OK: back in command mode; NO CARRIER: the connection is gone anyway.
+            if (r != Res::Ring && r != Res::Connect) nextHangStep(d);
+            break;
         case Phase::HangAth:
             if (r != Res::Ring) finishHangup(d);
             break;
@@ -498,22 +556,23 @@ public:
     void phaseTimeout(Device* d) {
         Call* c = call(d->active);
         switch (d->phase) {
+        case Phase::Init:
         case Phase::Dialing:
-            // The modem never answered the dial: the call fails and is gone.
-            if (c) {
-                reply(*c, LINEERR_OPERATIONFAILED);
-                calls.erase(c->id);
-            }
+            // The modem never answered: the call fails and is gone; the modem
+            // may still be dialing, or be off-hook.
+            if (!c) return endActive(d);
+            reply(*c, LINEERR_OPERATIONFAILED);
+            calls.erase(c->id);
             d->active = 0;
-            setPhase(d, Phase::Idle);
-            if (send(d, "\r")) maybeClose(d);
+            d->releaseAfter = true;
+            startHangup(d, d->phase == Phase::Dialing, false);
             break;
         case Phase::Answering:
-            if (c) {
-                reply(*c, LINEERR_OPERATIONFAILED);
-                setState(*c, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL);
-            }
-            if (send(d, "\r")) endActive(d);
+            if (!c) return endActive(d);
+            reply(*c, LINEERR_OPERATIONFAILED);
+            setState(*c, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL);
+            // Its CONNECT may be what was lost: it may be online.
+            giveUp(d, *c, true);
             break;
         case Phase::Ringing:
             if (c) setState(*c, LINECALLSTATE_IDLE);
@@ -524,6 +583,12 @@ public:
             if (d->fd >= 0) setDtr(d->fd, true);
             nextHangStep(d);
             break;
+        case Phase::HangGuard:
+            // Silence before: now the escape, and silence after it.
+            setPhase(d, Phase::HangEscape);
+            send(d, "+++");
+            break;
+        case Phase::HangEscape: nextHangStep(d); break;
         case Phase::HangAth: finishHangup(d); break;
         default: break;
         }
@@ -559,8 +624,37 @@ public:
         }
         ::tcflush(d->fd, TCIFLUSH);
         d->in.clear();
+        if (!d->initialised) {
+            d->initNext = 0;
+            return nextInit(d, *c);
+        }
+        dial(d, *c);
+    }
+
+    // The layer's own settings first, so that every answer is understood,
+    // then the modem key's commands.
+    void nextInit(Device* d, Call& c) {
+        const std::size_t total = 1 + d->init.size();
+        if (d->initNext >= total) {
+            d->initialised = true;
+            return dial(d, c);
+        }
+        setPhase(d, Phase::Init);
+        send(d, (d->initNext == 0 ? kBaseInit : d->init[d->initNext - 1]) + "\r");
+    }
+
+    void dial(Device* d, Call& c) {
         setPhase(d, Phase::Dialing);
-        send(d, QByteArray("ATDT") + QByteArray::fromStdString(c->dial) + ";\r");
+        send(d, QByteArray("ATDT") + QByteArray::fromStdString(c.dial) + ";\r");
+    }
+
+    // A dial or answer that failed or was given up: the modem is put
+    // on-hook and the device let go (its lines close) unless another dial
+    // waits for it. A time-out leaves the call's fate unknown: the dial is
+    // broken off first.
+    void giveUp(Device* d, Call& c, bool mayStillRun) {
+        d->releaseAfter = true;
+        startHangup(d, mayStillRun, c.dataMode || c.passthrough);
     }
 
     void beginHangup(Device* d, Call& c, std::optional<std::pair<HLINEAPP, LONG>> drop) {
@@ -568,9 +662,23 @@ public:
         if (d->hangingUp()) return;
         // A make-call or answer still waiting for the modem ends here.
         reply(c, 0);
-        d->abortStep = d->phase == Phase::Dialing || d->phase == Phase::Answering;
-        d->dtrStep = c.dataMode || c.passthrough;
+        startHangup(d, d->phase == Phase::Dialing || d->phase == Phase::Answering, c.dataMode || c.passthrough);
+    }
+
+    // abort: a dial or answer may still run; online: the modem may be in a
+    // data connection, where commands are data.
+    void startHangup(Device* d, bool abort, bool online) {
+        d->abortStep = abort;
+        d->dtrStep = online;
+        d->escapeStep = online;
         nextHangStep(d);
+    }
+
+    static bool carrierMayBeUp(int fd) {
+        int bits = 0;
+        // A device without modem lines (a pseudo-terminal) tells nothing.
+        if (::ioctl(fd, TIOCMGET, &bits) != 0) return true;
+        return (bits & TIOCM_CAR) != 0;
     }
 
     void nextHangStep(Device* d) {
@@ -590,6 +698,15 @@ public:
             setPhase(d, Phase::HangDtr);
             return;
         }
+        if (d->escapeStep) {
+            // A modem that ignores DTR is still online: it takes commands
+            // again after "+++" framed by silence.
+            d->escapeStep = false;
+            if (carrierMayBeUp(d->fd)) {
+                setPhase(d, Phase::HangGuard);
+                return;
+            }
+        }
         ::tcflush(d->fd, TCIFLUSH);
         d->in.clear();
         setPhase(d, Phase::HangAth);
@@ -606,12 +723,28 @@ public:
         d->dropReplies.clear();
         setPhase(d, Phase::Idle);
         if (!d->queued.empty() && d->fd >= 0) {
+            d->releaseAfter = false;
             const HCALL next = d->queued.front();
             d->queued.erase(d->queued.begin());
             return startDial(d, next);
         }
         failQueued(d);
+        if (d->releaseAfter) {
+            d->releaseAfter = false;
+            release(d);
+        }
         maybeClose(d);
+    }
+
+    // After a failed dial the device is given back to the system: its lines
+    // close, and another program may take it.
+    void release(Device* d) {
+        for (auto& [h, l] : lines)
+            if (l.device == d && !l.dead) {
+                l.dead = true;
+                post(l.app, h, h, LINE_CLOSE, l.instance, 0, 0, 0);
+            }
+        releaseFd(d);
     }
 
     void failQueued(Device* d) {
@@ -700,6 +833,74 @@ Provider& provider() {
     return p;
 }
 
+// The commands of one initialisation string: "<cr>" (or a line break) ends
+// each; "AT" is added where it is missing. Only printable ASCII reaches the
+// modem: a command holding anything else is left out.
+void addCommands(const QString& text, std::vector<QByteArray>& out) {
+    QString t = text;
+    t.replace(QStringLiteral("<cr>"), QStringLiteral("\r"), Qt::CaseInsensitive);
+    t.replace(QStringLiteral("<lf>"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    for (QString part : t.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.isEmpty()) continue;
+        bool printable = true;
+        for (QChar c : part) printable = printable && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        if (!printable) continue;
+        QByteArray cmd = part.toLatin1();
+        if (!cmd.toUpper().startsWith("AT")) cmd.prepend("AT");
+        out.push_back(cmd);
+    }
+}
+
+speed_t speedFor(long bps) {
+    static const std::pair<long, speed_t> speeds[] = {
+        {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},     {4800, B4800},
+        {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+        {230400, B230400}, {460800, B460800}, {921600, B921600},
+    };
+    for (const auto& [n, s] : speeds)
+        if (n == bps) return s;
+    return kDefaultSpeed;
+}
+
+// The port speed of a modem key: a number, or a number as text.
+speed_t readSpeed(const TRegistry& r) {
+    const QString name = QStringLiteral("MaximumPortSpeed");
+    switch (r.GetDataType(name)) {
+    case rdInteger: return speedFor(long(std::uint32_t(r.ReadInteger(name))));
+    case rdString:
+    case rdExpandString: {
+        bool ok = false;
+        const long v = r.ReadString(name).trimmed().toLong(&ok);
+        return ok ? speedFor(v) : kDefaultSpeed;
+    }
+    default: return kDefaultSpeed;
+    }
+}
+
+std::vector<QByteArray> readInit(const QString& keyPath, const TRegistry& key) {
+    std::vector<QByteArray> out;
+    TRegistry init;
+    init.RootKey = HKEY_LOCAL_MACHINE;
+    if (init.OpenKeyReadOnly(keyPath + QStringLiteral("\\Init"))) {
+        std::vector<std::pair<qulonglong, QString>> numbered;
+        for (const QString& v : init.GetValueNames()) {
+            bool ok = false;
+            const qulonglong n = v.toULongLong(&ok);
+            if (ok && !v.isEmpty() && v.at(0).isDigit()) numbered.emplace_back(n, v);
+        }
+        std::sort(numbered.begin(), numbered.end());
+        for (const auto& [n, v] : numbered) {
+            const TRegDataType t = init.GetDataType(v);
+            if (t == rdString || t == rdExpandString) addCommands(init.ReadString(v), out);
+        }
+    }
+    const QString user = QStringLiteral("UserInit");
+    const TRegDataType t = key.GetDataType(user);
+    if (t == rdString || t == rdExpandString) addCommands(key.ReadString(user), out);
+    return out;
+}
+
 std::vector<Modem> readModems() {
     std::vector<Modem> out;
     TRegistry reg;
@@ -729,6 +930,8 @@ std::vector<Modem> readModems() {
                 m.name = toCp1250(r.ReadString(QStringLiteral("FriendlyName")));
             }
             if (isText(QStringLiteral("AttachedTo"))) m.port = r.ReadString(QStringLiteral("AttachedTo")).trimmed();
+            m.speed = readSpeed(r);
+            m.init = readInit(kModemKey + QLatin1Char('\\') + n, r);
         }
         out.push_back(std::move(m));
     }
@@ -754,6 +957,8 @@ Bytes DialString(const Bytes& address) {
         if (isDialable(c)) out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     return out;
 }
+
+bool DialCommandFits(const Bytes& address) { return 4 + DialString(address).size() <= kMaxCommandLine; }
 
 LONG lineInitialize(HLINEAPP* lphLineApp, HINSTANCE, LINECALLBACK lpfnCallback, const char* lpszAppName,
                     DWORD* lpdwNumDevs) {
@@ -857,7 +1062,7 @@ LONG lineOpen(HLINEAPP hLineApp, DWORD dwDeviceID, HLINE* lphLine, DWORD dwAPIVe
     if ((dwPrivileges & LINECALLPRIVILEGE_OWNER) && (dwMediaModes == 0 || (dwMediaModes & ~media)))
         return LINEERR_INVALMEDIAMODE;
     Device* d = nullptr;
-    if (const LONG r = p.acquire(m->port, d)) return r;
+    if (const LONG r = p.acquire(*m, d)) return r;
     const HLINE h = p.nextLine++;
     Line l;
     l.app = hLineApp;
@@ -917,7 +1122,7 @@ LONG lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, DWOR
     if (bearer == LINEBEARERMODE_VOICE) {
         if (!lpszDestAddress) return LINEERR_INVALADDRESS;
         const Bytes address(lpszDestAddress);
-        if (!IsDialableAddress(address)) return LINEERR_INVALADDRESS;
+        if (!IsDialableAddress(address) || !DialCommandFits(address)) return LINEERR_INVALADDRESS;
         dial = DialString(address);
     }
     Device* d = l->device;

@@ -8,13 +8,28 @@
 // line's name and "AttachedTo" the absolute path of its serial device
 // (e.g. /dev/ttyACM0). lineInitialize reads that list once.
 //
-// Opening a line opens the device (exclusively: a device locked by another
-// program answers LINEERR_ALLOCATED). A voice call dials ATDT<number>; and
-// the modem's answers become call states: OK -> PROCEEDING (dialing done,
-// the call stays with the handset), CONNECT -> CONNECTED, BUSY -> BUSY,
-// NO CARRIER / NO DIALTONE / NO ANSWER / ERROR -> DISCONNECTED. Dropping a
-// call hangs up (ATH) and leads to IDLE. The pass-through bearer connects
-// the application straight to the port without dialing. A device that goes
+// The modem key may hold "MaximumPortSpeed" (a number, in bits per second:
+// the port's speed, 115200 when missing or not a speed the port knows), the
+// initialisation commands of its "Init" subkey (values "1", "2", ... in
+// numeric order; "<cr>" ends a command) and "UserInit" (one more command,
+// "AT" added when it lacks one).
+//
+// Opening a line opens the device exclusively, under the UUCP lock files
+// (see uucplock.h): a device another program holds answers
+// LINEERR_ALLOCATED. The port is set to raw 8N1 with RTS/CTS flow control
+// and no XON/XOFF. Before the first voice call on an opened device the
+// modem is initialised: "ATE0Q0V1" (no echo, result codes on, as words),
+// then the key's commands, each waiting for OK. A voice call dials
+// ATDT<number>; and the modem's answers (words, or the numeric codes 0-8)
+// become call states: OK -> PROCEEDING (dialing done, the call stays with
+// the handset), CONNECT -> CONNECTED, BUSY -> BUSY, NO CARRIER /
+// NO DIALTONE / NO ANSWER / ERROR -> DISCONNECTED. A dial that fails (one
+// of these, an ERROR to an initialisation command, or no answer in time)
+// is hung up (ATH) and releases the device: its lines close (LINE_CLOSE).
+// Dropping a call hangs up and leads to IDLE; a modem that may be online
+// first drops DTR and, while the carrier may still be up, gets the "+++"
+// escape between two guard times. The pass-through bearer connects the
+// application straight to the port without dialing. A device that goes
 // away disconnects its call and closes its lines (LINE_CLOSE).
 //
 // Every function must be called on the thread of the Qt application object.
@@ -24,6 +39,7 @@
 #include "cp1250.h"
 #include "serial.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -169,7 +185,8 @@ LONG lineOpen(HLINEAPP hLineApp, DWORD dwDeviceID, HLINE* lphLine, DWORD dwAPIVe
 // Hangs up a call still on the line (no further messages for the line).
 LONG lineClose(HLINE hLine);
 LONG lineGetAddressStatus(HLINE hLine, DWORD dwAddressID, LINEADDRESSSTATUS* lpAddressStatus);
-// The destination must be dialable (see IsDialableAddress): anything else
+// The destination must be dialable (see IsDialableAddress) and its dial
+// command short enough for any modem (see DialCommandFits): anything else
 // answers LINEERR_INVALADDRESS before a byte reaches the modem.
 LONG lineMakeCall(HLINE hLine, HCALL* lphCall, const char* lpszDestAddress, DWORD dwCountryCode,
                   const LINECALLPARAMS* lpCallParams);
@@ -183,13 +200,18 @@ LONG lineGetID(HLINE hLine, DWORD dwAddressID, HCALL hCall, DWORD dwSelect, VARS
                const char* lpszDeviceClass);
 
 // True when every character is one a modem dials (digits, * # + , W P T !
-// @ $, the letters in either case) or a formatting character it ignores
+// @ $ and the DTMF letters A B C D, the letters in either case) or a
+// formatting character it ignores
 // (blank - ( ) .), and at least one is dialable. CR, LF, ";", other letters
 // and control characters are refused, so no number can carry a command.
 bool IsDialableAddress(const Bytes& address);
 // The dialable characters only, the letters upper-cased: the argument of
 // the dial command.
 Bytes DialString(const Bytes& address);
+// Every modem takes a command line of 40 characters: "ATDT" and the dial
+// string must fit in it.
+constexpr std::size_t kMaxCommandLine = 40;
+bool DialCommandFits(const Bytes& address);
 
 // How long the layer waits for the modem, in milliseconds (tests shorten them).
 struct TapiTimings {
@@ -198,6 +220,7 @@ struct TapiTimings {
     int dtrDropMs = 500;     // DTR held low to end a data connection
     int ringMs = 8000;       // an offered call ends when the rings stop this long
     int statusMs = 500;      // how often a connected port is checked for a hang-up
+    int guardMs = 1200;      // silence before and after the "+++" escape
 };
 TapiTimings& tapiTimings();
 

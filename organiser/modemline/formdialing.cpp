@@ -64,6 +64,7 @@ TformDialing::TformDialing(QObject*)
 }
 
 TformDialing::~TformDialing() {
+    if (link_) link_->Forget(this);
     if (formDialing == this) formDialing = nullptr;
 }
 
@@ -92,8 +93,11 @@ void TformDialing::bHangUpClick() {
 }
 
 void TformDialing::WMNewDataStart() {
+    if (!TAPILineInstance) return;
+    link_ = TAPILineInstance->link_;
+    link_->SetWindow(this);
     // Stored before it runs, so a watch that ends at once leaves nullptr behind.
-    auto* t = new TNewData(this);
+    auto* t = new TNewData(link_);
     NewDataThread = t;
     t->start();
 }

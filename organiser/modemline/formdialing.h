@@ -4,7 +4,9 @@
 // also receives the receive watch's two messages.
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 
+class NewDataLink;
 class QLabel;
 class QPushButton;
 
@@ -33,4 +35,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
+
+private:
+    // The link of the watches this window started: told when it goes.
+    std::shared_ptr<NewDataLink> link_;
 };

@@ -3,6 +3,7 @@
 // layer, voice or pass-through calls placed and answered, the call's serial
 // port, the modem command script with its log, and the receive watch. One
 // per process; its dialing window shows while a call is placed.
+#include "newdatalink.h"
 #include "serial.h"
 #include "tapi.h"
 #include "tlogfile.h"
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class TformDialing;
 class TNewData;
@@ -105,7 +107,7 @@ private:
     void lineMessage(plat::DWORD hDevice, plat::DWORD dwMessage, plat::DWORD dwParam1, plat::DWORD dwParam2);
     void raise(const TNotifyEvent& event);
     void closePortHandle();
-    // Waits for watch threads that still run (the window they post to goes with us).
+    // Waits for the watch threads to end, and frees them.
     static void joinWatches();
 
     QString FPhoneNumber;
@@ -124,9 +126,10 @@ private:
     bool HangUpRequested = false;
     plat::DWORD ApiVersion = 0;
     plat::DWORD FLineDeviceCount = 0;
-    // Read by the receive watch as well.
-    std::atomic<bool> PortOpen{false};
-    std::atomic<plat::HANDLE> CommHandle{plat::INVALID_HANDLE_VALUE};
+    // Read by the receive watch as well, through the link it holds.
+    std::shared_ptr<NewDataLink> link_ = std::make_shared<NewDataLink>();
+    std::atomic<bool>& PortOpen = link_->PortOpen;
+    std::atomic<plat::HANDLE>& CommHandle = link_->CommHandle;
 
     TformDialing* ownDialing_ = nullptr;
     bool destroying_ = false;

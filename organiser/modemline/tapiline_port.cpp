@@ -186,10 +186,16 @@ void TTAPILine::StartNewDataWatch() {
 }
 
 void TTAPILine::joinWatches() {
-    for (TNewData* t : liveWatches()) t->wait(5000);
+    // Each ends within a second or two once the port is let go; what is
+    // left of them is freed here, as no event loop may run again.
+    const std::set<TNewData*> watches = liveWatches();
+    for (TNewData* t : watches) {
+        t->wait();
+        delete t;
+    }
 }
 
-TNewData::TNewData(QObject* window) : window_(window) {
+TNewData::TNewData(std::shared_ptr<NewDataLink> link) : link_(std::move(link)) {
     liveWatches().insert(this);
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -200,15 +206,15 @@ TNewData::~TNewData() {
 }
 
 void TNewData::Execute() {
-    TTAPILine* line = TAPILineInstance;
+    NewDataLink* link = link_.get();
     const HANDLE ev = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     OVERLAPPED ov{};
     ov.hEvent = ev;
     DWORD mask = 0;
-    auto post = [this] { QCoreApplication::postEvent(window_, new QEvent(QEvent::Type(QEvent::User + WM_NEWDATA))); };
-    auto running = [line] { return line && line->PortOpen && line->CommHandle != INVALID_HANDLE_VALUE; };
+    auto post = [link] { link->Post(QEvent::User + WM_NEWDATA); };
+    auto running = [link] { return link->PortOpen && link->CommHandle != INVALID_HANDLE_VALUE; };
     while (running()) {
-        const HANDLE h = line->CommHandle;
+        const HANDLE h = link->CommHandle;
         if (WaitCommEvent(h, &mask, &ov)) {
             post();
             continue;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <cstdlib>
 #include <sys/stat.h>
 
 using okno::linia;
@@ -121,6 +122,11 @@ TEST_F(Zdjecie, JpegIsStoredWithItsOwnBytesAndOtherKindsAreConverted) {
     w.BitBtn3Click();
     wybierz(w, zrodlo("kot.jpg", "JPEG", obrazek(100, 300)));
     EXPECT_EQ(zapisane("10001"), dir.read("zrodla/kot.jpg"));
+    // Made by ImageMagick, with gamma, chromaticity, time and text chunks.
+    const QString magick = dir.file("zrodla/magick.png");
+    ASSERT_EQ(std::system(("convert -size 30x20 xc:green " + QFile::encodeName(magick).toStdString()).c_str()), 0);
+    wybierz(w, magick);
+    EXPECT_EQ(okno::CzytajJpeg(zapisane("10001")).width, 30);
     wybierz(w, zrodlo("ptak.png", "PNG"));
     // Typed into the dialog, another kind is converted as a bitmap is.
     const std::string png = zapisane("10001");
@@ -263,6 +269,15 @@ TEST_F(Zdjecie, ChosenFilesThatAreNoPictureGiveAnErrorAndStoreNothing) {
         klamliwyBmp[static_cast<size_t>(k) + 2] = '\0';
         klamliwyBmp[static_cast<size_t>(k) + 3] = '\0';
     }
+    // A PNG whose text chunk claims 1.5 GB just before its end.
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        obrazek(16, 16).save(&b, "PNG");
+    }
+    std::string olbrzymiPng(png.constData(), static_cast<size_t>(png.size()) - 12);
+    olbrzymiPng += std::string("\x5B\x00\x00\x25tEXtdate:create\0", 20) + std::string(png.constData() + png.size() - 12, 12);
     QDir(dir.path()).mkpath("zrodla/folder.jpg");
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("zrodla/rura.bmp")).constData(), 0600), 0);
     const struct {
@@ -275,6 +290,8 @@ TEST_F(Zdjecie, ChosenFilesThatAreNoPictureGiveAnErrorAndStoreNothing) {
         {"JPEG claiming 60000 x 60000", zrodloBajty("olbrzym.jpg", okno::ZmienWymiary(jpg, 60000, 60000))},
         {"bitmap claiming 40000 x 40000", zrodloBajty("olbrzym.bmp", klamliwyBmp)},
         {"empty file", zrodloBajty("pusty.jpeg", "")},
+        {"PNG with a text chunk claiming 1.5 GB", zrodloBajty("tekst.png", olbrzymiPng)},
+        {"an icon typed in", zrodloBajty("ikona.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n")},
         {"a folder", dir.file("zrodla/folder.jpg")},
         {"a pipe", dir.file("zrodla/rura.bmp")},
         {"missing", dir.file("zrodla/nie-ma.jpg")},

@@ -1,4 +1,5 @@
 // The main window's dial entry and quick-dial items with the modem line.
+#include "application.h"
 #include "fakeseam.h"
 #include "hayessim.h"
 #include "modemline/formdialing.h"
@@ -31,7 +32,7 @@ protected:
         fake().programFolder = folder.folder();
         fake().programFile = folder.file(QStringLiteral("Kestrova"));
         saved = tapiTimings();
-        tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
+        tapiTimings() = TapiTimings{400, 300, 20, 300, 50, 150};
         ASSERT_TRUE(sim.ok());
     }
     void TearDown() override {
@@ -47,6 +48,8 @@ protected:
         fake().boxes.clear();
     }
     TTAPILine& line() { return *main->TAPILine1; }
+    // A dial as the menu starts it: an error goes to the standard error box.
+    void dial(const QString& number) { Guarded([&] { main->Dzwon(number); }); }
     // The user presses "Odłącz modem"; the line is closed through the drop event.
     void hangUp() {
         formDialing->bHangUp->click();
@@ -64,6 +67,7 @@ protected:
     }
 
     TempDir folder;
+    testing_support::LockDir locks;
     testing_support::TempRegistry registry;
     HayesSim sim;
     TapiTimings saved;
@@ -102,7 +106,7 @@ TEST_F(Dialing, NumbersAsDialed) {
         EXPECT_EQ(line().DevIdToInitialize(), 0u);
         EXPECT_TRUE(formDialing->isVisible());
         ASSERT_TRUE(sim.waitForCommand("ATD")) << c.number;
-        EXPECT_EQ(sim.commands().front(), c.command);
+        EXPECT_EQ(sim.commands().back(), c.command);
         hangUp();
     }
     EXPECT_TRUE(fake().boxes.empty());
@@ -145,7 +149,7 @@ TEST_F(Dialing, WhileTheDialingWindowShowsTheRunningCallIsLeftAlone) {
     ASSERT_EQ(fake().boxes.size(), 1u);
     EXPECT_EQ(fake().boxes[0].text, kNoModem);
     pump(50);
-    EXPECT_EQ(sim.commands(), std::vector<std::string>{"ATDT12;"});
+    EXPECT_EQ(sim.commands(), (std::vector<std::string>{"ATE0Q0V1", "ATDT12;"}));
     EXPECT_EQ(line().PhoneNumber(), QStringLiteral("12"));
     hangUp();
 }
@@ -289,6 +293,104 @@ TEST_F(Dialing, ModemWhoseDeviceIsMissingShowsTheLineError) {
     EXPECT_FALSE(formDialing->isVisible());
     EXPECT_EQ(line().DevIdToInitialize(), 0xFFFFFFFFu);
     EXPECT_EQ(Peer::LineHandle(line()), 0u);
+}
+
+TEST_F(Dialing, ModemLeftInNumericOrQuietModeStillDials) {
+    struct Case { const char* name; bool verbose, quiet; } cases[] = {
+        {"V0", false, false}, {"Q1", true, true}, {"V0 Q1", false, true}};
+    start();
+    for (const Case& c : cases) {
+        sim.clear();
+        sim.setVerbose(c.verbose);
+        sim.setQuiet(c.quiet);
+        main->Dzwon(QStringLiteral("0221234567"));
+        ASSERT_TRUE(sim.waitForCommand("ATDT0,221234567;")) << c.name;
+        EXPECT_EQ(sim.commands().front(), "ATE0Q0V1") << c.name;
+        ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(line()) == 0; })) << c.name;
+        EXPECT_TRUE(formDialing->isVisible()) << c.name;   // dialed: the user takes the handset
+        EXPECT_TRUE(fake().boxes.empty()) << c.name;
+        hangUp();
+        ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); })) << c.name;
+    }
+}
+
+TEST_F(Dialing, FailedDialHangsUpAndTheLineIsClosed) {
+    struct Case { const char* reply; bool message; } cases[] = {
+        {"NO CARRIER", false}, {"ERROR", false}, {"NO DIALTONE", false}, {"", true}};
+    start();
+    for (const Case& c : cases) {
+        sim.clear();
+        fake().boxes.clear();
+        sim.answer("ATD", c.reply);
+        main->Dzwon(QStringLiteral("5"));
+        ASSERT_TRUE(waitUntil([&] { return Peer::LineHandle(line()) == 0; })) << c.reply;
+        EXPECT_FALSE(formDialing->isVisible()) << c.reply;
+        EXPECT_EQ(sim.commands().back(), "ATH") << c.reply;
+        EXPECT_FALSE(sim.offHook()) << c.reply;
+        EXPECT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); })) << c.reply;
+        // No answer at all is the one the user is told of.
+        EXPECT_EQ(fake().boxes.size(), c.message ? 1u : 0u) << c.reply;
+    }
+    sim.answer("ATD", "OK");
+    sim.clear();
+    main->Dzwon(QStringLiteral("6"));
+    ASSERT_TRUE(sim.waitForCommand("ATDT6;"));
+    hangUp();
+}
+
+TEST_F(Dialing, LineAnotherProgramUsesIsRefused) {
+    testing_support::OtherProcess other;
+    start();
+    main->Dzwon(QStringLiteral("5"));   // device 0 accepted while it was free
+    ASSERT_TRUE(sim.waitForCommand("ATD"));
+    hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); }));
+    locks.hold(sim.slavePath(), other.pid());
+    sim.clear();
+    fake().boxes.clear();
+    dial(QStringLiteral("6"));
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].text, QStringLiteral("TAPI Line: LINEERR_ALLOCATED."));
+    EXPECT_EQ(Peer::LineHandle(line()), 0u);
+    pump(50);
+    EXPECT_EQ(sim.received(), "");
+    EXPECT_TRUE(locks.held(sim.slavePath()));
+}
+
+TEST_F(Dialing, FirstDialOnALockedLineShowsTheLineInUse) {
+    testing_support::OtherProcess other;
+    locks.hold(sim.slavePath(), other.pid());
+    start();
+    dial(QStringLiteral("5"));
+    ASSERT_GE(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].text,
+              QStringLiteral("VerifyUsableLine: \r\nLine is already in use by a non-TAPI app or\r\nanother Service Provider."));
+    EXPECT_EQ(line().DevIdToInitialize(), 0xFFFFFFFFu);
+    pump(50);
+    EXPECT_EQ(sim.received(), "");
+}
+
+TEST_F(Dialing, TooLongANumberIsRefused) {
+    start();
+    main->Dzwon(QStringLiteral("0 22 123 45 67 89 01 23 45 67 89 01 23 45 67 89 012"));   // 35 digits and the pause: 40 with "ATDT"
+    ASSERT_TRUE(sim.waitForCommand("ATD"));
+    EXPECT_TRUE(fake().boxes.empty());
+    hangUp();
+    sim.clear();
+    dial(QStringLiteral("0 22 123 45 67 89 01 23 45 67 89 01 23 45 67 89 0123"));
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("TAPI Line: LINEERR_INVALADDRESS")));
+    formDialing->bHangUp->click();
+    pump(50);
+    EXPECT_EQ(sim.received(), "");
+}
+
+TEST_F(Dialing, DtmfLettersAreDialed) {
+    start();
+    main->Dzwon(QStringLiteral("12aB*C#d"));
+    ASSERT_TRUE(sim.waitForCommand("ATD"));
+    EXPECT_EQ(sim.commands().back(), "ATDT12AB*C#D;");
+    hangUp();
 }
 
 } // namespace

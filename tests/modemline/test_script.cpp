@@ -29,7 +29,7 @@ class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = tapiTimings();
-        tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
+        tapiTimings() = TapiTimings{400, 300, 20, 300, 50, 150};
         savedFormat = formatSettings();
         formatSettings().DateSeparator = QLatin1Char('.');
         formatSettings().ShortDateFormat = QStringLiteral("dd.MM.yyyy");
@@ -81,6 +81,7 @@ protected:
         t->start(20);
     }
 
+    testing_support::LockDir locks;
     testing_support::TempRegistry registry;
     testing_support::TempDir& dir = registry.store;
     HayesSim sim;

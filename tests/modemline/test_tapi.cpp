@@ -9,12 +9,21 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <cstring>
 #include <vector>
+
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace plat;
 using testing_support::addModem;
 using testing_support::HayesSim;
+using testing_support::modemKey;
+using testing_support::OtherProcess;
 using testing_support::pump;
 using testing_support::waitUntil;
 
@@ -34,7 +43,7 @@ class TapiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = tapiTimings();
-        tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
+        tapiTimings() = TapiTimings{400, 300, 20, 300, 50, 150};
         g_msgs.clear();
         ASSERT_TRUE(sim.ok());
     }
@@ -68,7 +77,29 @@ protected:
     }
     static bool waitState(DWORD state) { return waitFor(LINE_CALLSTATE, state); }
     static bool waitReply(LONG request) { return waitFor(LINE_REPLY, DWORD(request)); }
+    static bool waitClosed(HLINE line) {
+        return waitUntil([&] {
+            for (const Msg& m : g_msgs)
+                if (m.message == LINE_CLOSE && m.hDevice == line) return true;
+            return false;
+        });
+    }
+    // Another program could take the device now.
+    bool deviceFree() {
+        const int fd = ::open(sim.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free && !locks.held(sim.slavePath());
+    }
+    static void writeModemValue(int index, const QString& subkey, const QString& name, const QString& value) {
+        TRegistry r;
+        r.RootKey = HKEY_LOCAL_MACHINE;
+        r.OpenKey(modemKey(index) + subkey, true);
+        r.WriteString(name, value);
+    }
 
+    testing_support::LockDir locks;
     testing_support::TempRegistry registry;
     testing_support::TempDir& dir = registry.store;
     HayesSim sim;
@@ -192,11 +223,14 @@ TEST(TapiDialString, OnlyDialableAndFormattingCharactersPass) {
         {"+48 (22) 123-45.67", true, "+4822123456" "7"},
         {"*#,WPT!@$", true, "*#,WPT!@$"},
         {"12w3p", true, "12W3P"},
+        {"12ABCD", true, "12ABCD"},   // the DTMF letters
+        {"*a#b c-d", true, "*A#BCD"},
         {" 012", true, "012"},
         {"12;ATH", false, ""},
         {"12\r", false, ""},
         {"12\nATZ", false, ""},
-        {"abc", false, ""},
+        {"abe", false, ""},
+        {"xyz", false, ""},
         {"12\x01", false, ""},
         {"1 2\t3", false, ""},
         {"12\xb9", false, ""},
@@ -243,7 +277,7 @@ TEST_F(TapiTest, VoiceDialSendsTheNumberAndAnswersLaterOnTheUiThread) {
     EXPECT_EQ(find(LINE_CALLSTATE, LINECALLSTATE_PROCEEDING)->hDevice, call);
     EXPECT_EQ(find(LINE_CALLSTATE, LINECALLSTATE_PROCEEDING)->instance, 7u);
     for (const Msg& m : g_msgs) EXPECT_TRUE(m.onUiThread);
-    EXPECT_EQ(sim.commands(), std::vector<std::string>{"ATDT0,12;"});
+    EXPECT_EQ(sim.commands(), (std::vector<std::string>{"ATE0Q0V1", "ATDT0,12;"}));
     // The call stays with the handset until it is dropped.
     pump(100);
     EXPECT_EQ(find(LINE_CALLSTATE, LINECALLSTATE_CONNECTED), nullptr);
@@ -322,7 +356,7 @@ TEST_F(TapiTest, DropWhileDialingBreaksTheDialOffFirst) {
     ASSERT_NE(find(LINE_REPLY, DWORD(make)), nullptr);
     EXPECT_EQ(find(LINE_REPLY, DWORD(make))->p2, 0u);
     EXPECT_TRUE(find(LINE_CALLSTATE, LINECALLSTATE_IDLE));
-    EXPECT_EQ(sim.received(), "ATDT12;\r\rATH\r");
+    EXPECT_EQ(sim.received(), "ATE0Q0V1\rATDT12;\r\rATH\r");
 }
 
 TEST_F(TapiTest, ClosingTheLineHangsUpWithoutFurtherMessages) {
@@ -441,6 +475,356 @@ TEST_F(TapiTest, ShutdownDropsMessagesNotYetDelivered) {
     app = 0;
     pump(50);
     EXPECT_TRUE(g_msgs.empty());
+}
+
+// --- what the modem is told before it dials ---------------------------------
+
+TEST_F(TapiTest, ModemLeftInAnotherModeStillDials) {
+    struct Case { const char* name; bool echo, verbose, quiet; } cases[] = {
+        {"numeric codes", false, false, false},
+        {"quiet", false, true, true},
+        {"quiet, numeric, echo", true, false, true},
+        {"echo", true, true, false},
+    };
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    for (const Case& c : cases) {
+        g_msgs.clear();
+        sim.clear();
+        sim.setEcho(c.echo);
+        sim.setVerbose(c.verbose);
+        sim.setQuiet(c.quiet);
+        const HLINE line = open();
+        HCALL call = 0;
+        const LONG request = lineMakeCall(line, &call, "5", 0, nullptr);
+        ASSERT_TRUE(waitReply(request)) << c.name;
+        EXPECT_EQ(find(LINE_REPLY, DWORD(request))->p2, 0u) << c.name;
+        EXPECT_TRUE(waitState(LINECALLSTATE_PROCEEDING)) << c.name;
+        EXPECT_EQ(sim.commands(), (std::vector<std::string>{"ATE0Q0V1", "ATDT5;"})) << c.name;
+        lineClose(line);
+        ASSERT_TRUE(waitUntil([&] { return deviceFree(); })) << c.name;
+    }
+}
+
+TEST_F(TapiTest, NumericResultCodesBecomeCallStates) {
+    // The key's own initialisation leaves the modem answering in digits.
+    struct Case { const char* reply; DWORD state; DWORD detail; } cases[] = {
+        {"OK", LINECALLSTATE_PROCEEDING, 0},
+        {"CONNECT 1200", LINECALLSTATE_CONNECTED, 0},
+        {"CONNECT 33600", LINECALLSTATE_CONNECTED, 0},
+        {"NO CARRIER", LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
+        {"ERROR", LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL},
+        {"NO DIALTONE", LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NODIALTONE},
+        {"BUSY", LINECALLSTATE_BUSY, 0},
+        {"NO ANSWER", LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER},
+    };
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    writeModemValue(0, QStringLiteral("\\Init"), QStringLiteral("1"), QStringLiteral("ATV0<cr>"));
+    init();
+    for (const Case& c : cases) {
+        g_msgs.clear();
+        sim.clear();
+        sim.answer("ATD", c.reply);
+        const HLINE line = open();
+        HCALL call = 0;
+        const LONG request = lineMakeCall(line, &call, "5", 0, nullptr);
+        ASSERT_TRUE(waitState(c.state)) << c.reply;
+        EXPECT_EQ(find(LINE_CALLSTATE, c.state)->p2, c.detail) << c.reply;
+        EXPECT_EQ(find(LINE_REPLY, DWORD(request))->p2, 0u) << c.reply;
+        EXPECT_NE(sim.received().find("ATV0\r"), std::string::npos);
+        lineClose(line);
+        ASSERT_TRUE(waitUntil([&] { return deviceFree(); })) << c.reply;
+    }
+}
+
+TEST_F(TapiTest, TheModemKeysInitialisationFollowsInItsOrder) {
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    const QString sub = QStringLiteral("\\Init");
+    writeModemValue(0, sub, QStringLiteral("2"), QStringLiteral("ATS7=60<CR>"));
+    writeModemValue(0, sub, QStringLiteral("10"), QStringLiteral("ATX4<cr>ATM0<cr>"));
+    writeModemValue(0, sub, QStringLiteral("1"), QStringLiteral("AT&F<cr>"));   // echo comes back on
+    writeModemValue(0, sub, QStringLiteral("Opis"), QStringLiteral("ATNOTACOMMAND<cr>"));
+    writeModemValue(0, QString(), QStringLiteral("UserInit"), QStringLiteral("+MS=V34"));
+    init();
+    const HLINE line = open();
+    HCALL call = 0;
+    const LONG request = lineMakeCall(line, &call, "5", 0, nullptr);
+    ASSERT_TRUE(waitState(LINECALLSTATE_PROCEEDING));
+    EXPECT_EQ(find(LINE_REPLY, DWORD(request))->p2, 0u);
+    EXPECT_EQ(sim.commands(), (std::vector<std::string>{"ATE0Q0V1", "AT&F", "ATS7=60", "ATX4", "ATM0", "AT+MS=V34",
+                                                        "ATDT5;"}));
+
+    // Once per opened device: the next dial on it goes straight out.
+    const LONG drop = lineDrop(call, nullptr, 0);
+    ASSERT_TRUE(waitReply(drop));
+    sim.clear();
+    lineMakeCall(line, &call, "6", 0, nullptr);
+    ASSERT_TRUE(sim.waitForCommand("ATDT6;"));
+    EXPECT_EQ(sim.commands(), std::vector<std::string>{"ATDT6;"});
+}
+
+TEST_F(TapiTest, InitialisationTheModemRefusesFailsTheDial) {
+    struct Case { const char* name; const char* reply; LONG result; } cases[] = {
+        {"ERROR", "ERROR", 0},
+        {"no answer", "", LINEERR_OPERATIONFAILED},
+    };
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    writeModemValue(0, QString(), QStringLiteral("UserInit"), QStringLiteral("AT+FOO"));
+    init();
+    for (const Case& c : cases) {
+        g_msgs.clear();
+        sim.clear();
+        sim.answer("AT+FOO", c.reply);
+        const HLINE line = open();
+        HCALL call = 0;
+        const LONG request = lineMakeCall(line, &call, "5", 0, nullptr);
+        ASSERT_TRUE(waitReply(request)) << c.name;
+        EXPECT_EQ(LONG(find(LINE_REPLY, DWORD(request))->p2), c.result) << c.name;
+        ASSERT_TRUE(waitClosed(line)) << c.name;
+        EXPECT_EQ(sim.count("ATD"), 0) << c.name;
+        EXPECT_EQ(sim.commands().back(), "ATH") << c.name;
+        EXPECT_TRUE(deviceFree()) << c.name;
+        EXPECT_EQ(lineClose(line), 0);
+    }
+}
+
+// --- a dial that does not go through ----------------------------------------
+
+TEST_F(TapiTest, FailedDialHangsUpAndLetsTheDeviceGo) {
+    struct Case { const char* reply; LONG result; DWORD state; const char* tail; } cases[] = {
+        {"ERROR", 0, LINECALLSTATE_DISCONNECTED, "ATDT5;\rATH\r"},
+        {"NO CARRIER", 0, LINECALLSTATE_DISCONNECTED, "ATDT5;\rATH\r"},
+        {"NO DIALTONE", 0, LINECALLSTATE_DISCONNECTED, "ATDT5;\rATH\r"},
+        {"BUSY", 0, LINECALLSTATE_BUSY, "ATDT5;\rATH\r"},
+        // No answer in time: the dial is broken off before the hang-up.
+        {"", LINEERR_OPERATIONFAILED, 0, "ATDT5;\r\rATH\r"},
+    };
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    for (const Case& c : cases) {
+        g_msgs.clear();
+        sim.clear();
+        sim.answer("ATD", c.reply);
+        const HLINE line = open();
+        EXPECT_TRUE(locks.held(sim.slavePath()));
+        HCALL call = 0;
+        const LONG request = lineMakeCall(line, &call, "5", 0, nullptr);
+        ASSERT_TRUE(waitReply(request)) << c.reply;
+        EXPECT_EQ(LONG(find(LINE_REPLY, DWORD(request))->p2), c.result) << c.reply;
+        if (c.state) {
+            EXPECT_TRUE(waitState(c.state)) << c.reply;
+        }
+        ASSERT_TRUE(waitClosed(line)) << c.reply;
+        const std::string got = sim.received();
+        EXPECT_EQ(got.substr(got.size() - std::min(got.size(), std::strlen(c.tail))), c.tail) << c.reply;
+        EXPECT_FALSE(sim.offHook()) << c.reply;
+        EXPECT_TRUE(deviceFree()) << c.reply;
+        HCALL again = 0;
+        EXPECT_EQ(lineMakeCall(line, &again, "5", 0, nullptr), LINEERR_INVALLINEHANDLE);
+        EXPECT_EQ(lineClose(line), 0);
+    }
+}
+
+TEST_F(TapiTest, ModemThatWentOnlineIsEscapedBeforeTheHangUp) {
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    // A voice dial the modem took for a data call: connected, then dropped.
+    sim.answer("ATD", "CONNECT 9600");
+    HLINE line = open();
+    HCALL call = 0;
+    lineMakeCall(line, &call, "5", 0, nullptr);
+    ASSERT_TRUE(waitState(LINECALLSTATE_CONNECTED));
+    ASSERT_TRUE(sim.online());
+    const LONG drop = lineDrop(call, nullptr, 0);
+    ASSERT_TRUE(waitReply(drop));
+    EXPECT_EQ(sim.escapes(), 1);
+    EXPECT_EQ(sim.commands().back(), "ATH");   // a command, not data sent to the other side
+    EXPECT_EQ(sim.data(), "+++");
+    EXPECT_FALSE(sim.offHook());
+    lineClose(line);
+    ASSERT_TRUE(waitUntil([&] { return deviceFree(); }));
+
+    // An offered call whose CONNECT got lost: the answer is given up.
+    g_msgs.clear();
+    sim.clear();
+    sim.answer("ATA", "");
+    sim.goOnlineOn("ATA");
+    line = open();
+    pump(30);
+    sim.send("\r\nRING\r\n");
+    ASSERT_TRUE(waitState(LINECALLSTATE_OFFERING));
+    const LONG answer = lineAnswer(find(LINE_CALLSTATE, LINECALLSTATE_OFFERING)->hDevice, nullptr, 0);
+    ASSERT_TRUE(waitReply(answer));
+    EXPECT_EQ(LONG(find(LINE_REPLY, DWORD(answer))->p2), LINEERR_OPERATIONFAILED);
+    ASSERT_TRUE(waitClosed(line));
+    EXPECT_EQ(sim.escapes(), 2);
+    EXPECT_EQ(sim.commands().back(), "ATH");
+    EXPECT_FALSE(sim.offHook());
+    EXPECT_TRUE(deviceFree());
+}
+
+TEST_F(TapiTest, VoiceCallHangsUpWithoutTheEscape) {
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    const HLINE line = open();
+    HCALL call = 0;
+    lineMakeCall(line, &call, "5", 0, nullptr);
+    ASSERT_TRUE(waitState(LINECALLSTATE_PROCEEDING));
+    const LONG drop = lineDrop(call, nullptr, 0);
+    ASSERT_TRUE(waitReply(drop));
+    EXPECT_EQ(sim.received().find('+'), std::string::npos);
+    EXPECT_EQ(sim.commands().back(), "ATH");
+}
+
+// --- dial strings -------------------------------------------------------------
+
+TEST(TapiDialString, TheDialCommandFitsInFortyCharacters) {
+    const std::string d36(36, '1');
+    struct Case { std::string number; bool fits; } cases[] = {
+        {d36, true},                               // "ATDT" and 36 digits: 40
+        {d36 + "2", false},
+        {"+48 (22) 123-45-67", true},
+        {"(" + d36 + ")  - ", true},               // what the modem never sees does not count
+        {d36.substr(0, 35) + "ABCD", false},
+        {std::string(20, '1') + std::string(40, ' ') + "2", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DialCommandFits(c.number), c.fits) << c.number;
+}
+
+TEST_F(TapiTest, TooLongANumberIsRefusedBeforeAByteIsSent) {
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    const HLINE line = open();
+    HCALL call = 0;
+    EXPECT_EQ(lineMakeCall(line, &call, std::string(37, '5').c_str(), 0, nullptr), LINEERR_INVALADDRESS);
+    pump(50);
+    EXPECT_EQ(sim.received(), "");
+    EXPECT_TRUE(g_msgs.empty());
+    const std::string longest = "0," + std::string(30, '9') + "ABCD";
+    const LONG request = lineMakeCall(line, &call, longest.c_str(), 0, nullptr);
+    ASSERT_GT(request, 0);
+    ASSERT_TRUE(sim.waitForCommand("ATD"));
+    EXPECT_EQ(sim.commands().back(), "ATDT" + longest + ";");
+}
+
+// --- the serial line ----------------------------------------------------------
+
+TEST_F(TapiTest, ThePortIsSetWhateverTheLastProgramLeft) {
+    struct Case { const char* name; bool set; bool text; const char* value; speed_t speed; } cases[] = {
+        {"no speed", false, false, "", B115200},
+        {"a number", true, false, "9600", B9600},
+        {"a text", true, true, "57600", B57600},
+        {"not a speed", true, false, "12345", B115200},
+        {"not a number", true, true, "szybko", B115200},
+    };
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    for (const Case& c : cases) {
+        TRegistry r;
+        r.RootKey = HKEY_LOCAL_MACHINE;
+        r.OpenKey(modemKey(0), true);
+        r.DeleteValue(QStringLiteral("MaximumPortSpeed"));
+        if (c.set && c.text) r.WriteString(QStringLiteral("MaximumPortSpeed"), QString::fromLatin1(c.value));
+        if (c.set && !c.text) r.WriteInteger(QStringLiteral("MaximumPortSpeed"), QByteArray(c.value).toInt());
+        init();
+        // Another program left two stop bits, odd parity, XON/XOFF, no RTS/CTS and its own speed.
+        termios t = sim.lineSettings();
+        t.c_cflag |= CSTOPB | PARODD;
+        t.c_cflag &= ~tcflag_t(CRTSCTS);
+        t.c_iflag |= IXON | IXOFF | IXANY | INPCK;
+        cfsetispeed(&t, B2400);
+        cfsetospeed(&t, B2400);
+        sim.setLineSettings(t);
+        const HLINE line = open();
+        // A pseudo-terminal keeps these; it forces 8 data bits without parity on its own.
+        const termios u = sim.lineSettings();
+        EXPECT_FALSE(u.c_cflag & CSTOPB) << c.name;
+        EXPECT_FALSE(u.c_cflag & PARODD) << c.name;
+        EXPECT_FALSE(u.c_cflag & PARENB) << c.name;
+        EXPECT_EQ(u.c_cflag & CSIZE, tcflag_t(CS8)) << c.name;
+        EXPECT_TRUE(u.c_cflag & CRTSCTS) << c.name;
+        EXPECT_FALSE(u.c_iflag & (IXON | IXOFF | IXANY | INPCK)) << c.name;
+        EXPECT_EQ(cfgetospeed(&u), c.speed) << c.name;
+        EXPECT_EQ(cfgetispeed(&u), c.speed) << c.name;
+        lineClose(line);
+        lineShutdown(app);
+        app = 0;
+        ASSERT_TRUE(waitUntil([&] { return deviceFree(); })) << c.name;
+    }
+}
+
+// --- locks of the serial device -----------------------------------------------
+
+TEST_F(TapiTest, LockFilesOfOtherProgramsAreHonoured) {
+    OtherProcess other;
+    const long ended = OtherProcess::ended();
+    const long self = long(::getpid());
+    struct Case { const char* name; std::string content; LONG result; } cases[] = {
+        {"a live program", QByteArray::number(qlonglong(other.pid())).rightJustified(10, ' ').toStdString() + "\n", LINEERR_ALLOCATED},
+        {"a live program, no padding", std::to_string(other.pid()) + "\n", LINEERR_ALLOCATED},
+        {"a live program, binary", std::string(), LINEERR_ALLOCATED},
+        {"an ended program", std::to_string(ended) + "\n", 0},
+        {"an earlier process of our id", std::to_string(self) + "\n", 0},
+        {"garbage", "zajęte\n", 0},
+        {"empty", "", 0},
+    };
+    std::int32_t binary = std::int32_t(other.pid());
+    cases[2].content = std::string(reinterpret_cast<const char*>(&binary), 4);
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    const QString lockFile = locks.fileFor(sim.slavePath());
+    char own[16];
+    std::snprintf(own, sizeof own, "%10ld\n", self);
+    for (const Case& c : cases) {
+        QFile f(lockFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content.data(), qint64(c.content.size()));
+        f.close();
+        HLINE h = 0;
+        EXPECT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr), c.result)
+            << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(locks.content(sim.slavePath()), own) << c.name;   // the stale lock gave way to ours
+            HCALL call = 0;
+            lineMakeCall(h, &call, "5", 0, nullptr);
+            EXPECT_TRUE(sim.waitForCommand("ATD")) << c.name;
+            lineClose(h);
+            EXPECT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); })) << c.name;
+        } else {
+            EXPECT_EQ(locks.content(sim.slavePath()), c.content) << c.name;   // left alone
+        }
+        sim.clear();
+    }
+    pump(30);
+    EXPECT_EQ(sim.count("AT"), 0);
+}
+
+TEST_F(TapiTest, ADeviceReachedThroughALinkIsLockedUnderBothNames) {
+    const QString link = dir.file(QStringLiteral("modem"));
+    ASSERT_TRUE(QFile::link(sim.slavePath(), link));
+    addModem(0, QStringLiteral("Modem"), link);
+    init();
+    OtherProcess other;
+    locks.hold(sim.slavePath(), other.pid());   // another program took the device under its own name
+    HLINE h = 0;
+    EXPECT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr),
+              LINEERR_ALLOCATED);
+    EXPECT_FALSE(locks.held(link));
+    QFile::remove(locks.fileFor(sim.slavePath()));
+    ASSERT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr), 0);
+    EXPECT_TRUE(locks.held(link));
+    EXPECT_TRUE(locks.held(sim.slavePath()));
+    lineClose(h);
+    EXPECT_TRUE(waitUntil([&] { return !locks.held(link) && !locks.held(sim.slavePath()); }));
+}
+
+TEST_F(TapiTest, WithoutALockFolderTheDeviceIsStillUsed) {
+    qputenv("SERIAL_LOCK_DIR", QFile::encodeName(dir.file(QStringLiteral("brak"))));
+    addModem(0, QStringLiteral("Modem"), sim.slavePath());
+    init();
+    HLINE h = 0;
+    EXPECT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr), 0);
+    EXPECT_FALSE(QDir(dir.file(QStringLiteral("brak"))).exists());
+    lineClose(h);
 }
 
 } // namespace

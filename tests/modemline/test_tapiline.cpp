@@ -47,7 +47,7 @@ class LineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = tapiTimings();
-        tapiTimings() = TapiTimings{400, 300, 20, 300, 50};
+        tapiTimings() = TapiTimings{400, 300, 20, 300, 50, 150};
         ASSERT_TRUE(sim.ok());
     }
     void TearDown() override {
@@ -72,10 +72,16 @@ protected:
         return false;
     }
 
+    testing_support::LockDir locks;
     testing_support::TempRegistry registry;
     testing_support::TempDir& dir = registry.store;
     HayesSim sim;
     TapiTimings saved;
+    // What the line's events saw. The component outlives the test's body
+    // (TearDown destroys it, and its drop raises OnDropCall once more), so
+    // its handlers keep their state here, never in the body's locals.
+    int drops = 0;
+    QObject* dropSender = nullptr;
     std::unique_ptr<TTAPILine> line;
 };
 
@@ -282,10 +288,8 @@ TEST_F(LineTest, NumberThatCouldCarryACommandIsRefused) {
 
 TEST_F(LineTest, HangUpButtonDropsTheCallAndHides) {
     create();
-    int drops = 0;
-    QObject* sender = nullptr;
-    line->OnDropCall = [&](QObject* s) {
-        sender = s;
+    line->OnDropCall = [this](QObject* s) {
+        dropSender = s;
         ++drops;
     };
     dial(QStringLiteral("0,12"));
@@ -294,7 +298,7 @@ TEST_F(LineTest, HangUpButtonDropsTheCallAndHides) {
     EXPECT_TRUE(formDialing->isVisible());   // dialed: the user takes the handset now
     formDialing->bHangUp->click();
     EXPECT_EQ(drops, 1);
-    EXPECT_EQ(sender, line.get());
+    EXPECT_EQ(dropSender, line.get());
     EXPECT_FALSE(formDialing->isVisible());
     EXPECT_EQ(Peer::CallHandle(*line), 0u);
     EXPECT_TRUE(sim.waitForCommand("ATH"));
@@ -303,8 +307,7 @@ TEST_F(LineTest, HangUpButtonDropsTheCallAndHides) {
 
 TEST_F(LineTest, HangUpButtonWithoutACallStillRaisesTheEventAndSwallowsItsError) {
     create();
-    int drops = 0;
-    line->OnDropCall = [&](QObject*) {
+    line->OnDropCall = [this](QObject*) {
         ++drops;
         throw Exception(QStringLiteral("zepsute"));
     };
@@ -499,6 +502,85 @@ TEST_F(PortTest, ReceivedCharactersRaiseOnNewDataOnTheUiThread) {
     pump(20);
     line->DropCall();
     EXPECT_TRUE(waitUntil([&] { return NewDataThread == nullptr; }, 3000));
+}
+
+TEST_F(LineTest, DestroyingTheComponentRaisesItsDropOnceMore) {
+    create();
+    line->OnDropCall = [this](QObject*) { ++drops; };
+    line.reset();
+    EXPECT_EQ(drops, 1);
+}
+
+TEST_F(LineTest, FailedDialReleasesTheDeviceAndClosesTheLine) {
+    sim.answer("ATD", "NO CARRIER");
+    create();
+    int closed = 0;
+    line->OnUnexpectedClose = [this, &closed](QObject*) {
+        ++closed;
+        line->CloseLine();
+    };
+    dial(QStringLiteral("5"));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
+    line->OnUnexpectedClose = nullptr;
+    EXPECT_FALSE(formDialing->isVisible());
+    EXPECT_EQ(sim.commands().back(), "ATH");
+    EXPECT_FALSE(sim.offHook());
+    EXPECT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); }));
+    EXPECT_TRUE(fake().boxes.empty());
+}
+
+TEST_F(LineTest, LineAnotherProgramLockedIsInUse) {
+    create();
+    line->SetDevIdToInitialize(0);
+    testing_support::OtherProcess other;
+    locks.hold(sim.slavePath(), other.pid());
+    EXPECT_EQ(raised([&] { line->OpenLine(); }), QStringLiteral("TAPI Line: LINEERR_ALLOCATED"));
+    EXPECT_EQ(Peer::LineHandle(*line), 0u);
+    // Testing the device finds it in use.
+    EXPECT_EQ(line->VerifyUsableLine(0), 5);
+    EXPECT_TRUE(boxShown(kMessage5));
+    pump(30);
+    EXPECT_EQ(sim.received(), "");
+    EXPECT_EQ(locks.content(sim.slavePath()), QByteArray::number(qlonglong(other.pid())).rightJustified(10, ' ').toStdString() + "\n");
+}
+
+// --- the receive watch and what it outlives -----------------------------------
+
+TEST_F(PortTest, WatchOutlivesTheDialingWindowWithoutTouchingIt) {
+    create();
+    int got = 0;
+    line->OnNewData = [&got](QObject*) { ++got; };
+    line->DeviceDirectAccess = true;
+    line->SetDevIdToInitialize(0);
+    line->OpenLine();
+    line->MakeCall();
+    ASSERT_TRUE(waitUntil([&] { return NewDataThread != nullptr; }));
+    delete formDialing;   // as the program's end may do before the component goes
+    ASSERT_EQ(formDialing, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        sim.send("data");
+        pump(30);
+    }
+    EXPECT_EQ(got, 0);   // the window is gone: nobody to tell
+    line->OnNewData = nullptr;
+    line.reset();
+    EXPECT_EQ(NewDataThread, nullptr);
+}
+
+TEST_F(PortTest, DestroyingTheComponentEndsItsWatch) {
+    create();
+    line->OnNewData = [](QObject*) {};
+    line->DeviceDirectAccess = true;
+    line->SetDevIdToInitialize(0);
+    line->OpenLine();
+    line->MakeCall();
+    ASSERT_TRUE(waitUntil([&] { return NewDataThread != nullptr; }));
+    sim.send("data");
+    line.reset();
+    // Joined, not abandoned: nothing of it runs once the component is gone.
+    EXPECT_EQ(NewDataThread, nullptr);
+    sim.send("more");
+    pump(50);
 }
 
 } // namespace
