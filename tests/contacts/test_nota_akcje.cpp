@@ -315,7 +315,7 @@ TEST_F(AkcjeKontaktu, DialButtonsReachTheModemWithTheirNumbers) {
         sim.clear();
         c.button->click();
         ASSERT_TRUE(sim.waitForCommand("ATD")) << c.number;
-        EXPECT_EQ(sim.commands().front(), c.command);
+        EXPECT_EQ(sim.commands().back(), c.command);   // after the modem's set-up
         ASSERT_NE(formDialing, nullptr);
         EXPECT_TRUE(formDialing->isVisible());
         formDialing->bHangUp->click();
