@@ -2,6 +2,7 @@
 
 #include "exceptions.h"
 #include "seam.h"
+#include "trim.h"
 
 #include <QLocale>
 #include <QTime>
@@ -42,7 +43,7 @@ bool TryEncodeDate(int y, int m, int d, TDateTime& out) {
 
 TDateTime EncodeDate(int y, int m, int d) {
     TDateTime v;
-    if (!TryEncodeDate(y, m, d, v)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(y, m, d, v)) throw EConvertError(QStringLiteral("Nieprawidłowa data"));
     return v;
 }
 
@@ -93,9 +94,9 @@ QString DateToStr(TDateTime value) { return FormatDate(formatSettings().ShortDat
 
 TDateTime StrToDate(const QString& text) {
     const FormatSettings& fs = formatSettings();
-    const QString s = text.trimmed();
+    const QString s = Trim(text);
     auto fail = [&]() -> TDateTime {
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw EConvertError(QStringLiteral("'%1' nie jest poprawną datą").arg(text));
     };
     // The order of day, month and year comes from the short format.
     QString order;
@@ -140,14 +141,20 @@ TDateTime StrToDate(const QString& text) {
 TDateTime Now() { return seam().Now(); }
 TDateTime Date() { return std::floor(seam().Now()); }
 
+QLocale UiLocale() {
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C) return QLocale(QLocale::Polish, QLocale::Poland);
+    return system;
+}
+
 QString LongMonthName(int month) {
-    return QLocale::system().standaloneMonthName(month, QLocale::LongFormat);
+    return UiLocale().standaloneMonthName(month, QLocale::LongFormat);
 }
 
 QString LongDayName(int dayOfWeek) {
     // Qt counts Monday as 1 and Sunday as 7.
     const int qt = dayOfWeek == 1 ? 7 : dayOfWeek - 1;
-    return QLocale::system().standaloneDayName(qt, QLocale::LongFormat);
+    return UiLocale().standaloneDayName(qt, QLocale::LongFormat);
 }
 
 QString TimeToStr(TDateTime value) {

@@ -2,6 +2,7 @@
 // Date values as the programs hold them: days since 30 December 1899 as a
 // double, the fraction being the time of day. Texts are converted under the
 // process-wide format.
+#include <QLocale>
 #include <QString>
 
 namespace plat {
@@ -39,8 +40,12 @@ QString TimeToStr(TDateTime value);
 TDateTime Now();
 TDateTime Date();
 
-// Long month names (index 1..12) and weekday names (1 = Sunday .. 7) of the
-// system's locale, in their nominative form.
+// The system's locale as it is; on a machine with none configured (C or
+// POSIX) the Polish one, the programs' own language.
+QLocale UiLocale();
+
+// Long month names (index 1..12) and weekday names (1 = Sunday .. 7) of
+// that locale, in their nominative form.
 QString LongMonthName(int month);
 QString LongDayName(int dayOfWeek);
 

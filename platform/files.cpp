@@ -7,53 +7,224 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace plat {
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The reason of a failed save: the error number left by the failing call,
+// else what the file object says of its kind.
+QString saveReason(const QSaveFile& f, int err) {
+    if (err) return SystemReason(err);
+    switch (f.error()) {
+    case QFileDevice::ResourceError: return SystemReason(ENOSPC);
+    case QFileDevice::PermissionsError: return SystemReason(EACCES);
+    case QFileDevice::RenameError: return QStringLiteral("nie można zastąpić pliku");
+    case QFileDevice::OpenError: return QStringLiteral("nie można otworzyć pliku tymczasowego");
+    default: return QStringLiteral("błąd zapisu");
+    }
+}
+
+EFCreateError saveError(const QString& path, const QSaveFile& f, int err) {
+    return EFCreateError(CannotCreateText(path, saveReason(f, err)));
+}
+
+QString joined(const QString& what, const QString& path, const QString& reason) {
+    QString t = what;
+    if (!path.isEmpty()) t += QLatin1Char(' ') + native(path);
+    if (!reason.isEmpty()) t += QStringLiteral(": ") + reason;
+    return t + QLatin1Char('.');
+}
+
+bool saveLeftover(const QString& name, const QString& base) {
+    // QSaveFile's temporary: the file's name, ".", six letters or digits.
+    if (name.size() != base.size() + 7 || !name.startsWith(base) || name[base.size()] != QLatin1Char('.')) return false;
+    for (qsizetype i = base.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString SystemReason(int e) {
+    switch (e) {
+    case ENOSPC: return QStringLiteral("Brak miejsca na dysku");
+    case EDQUOT: return QStringLiteral("Przekroczony przydział miejsca na dysku");
+    case EFBIG: return QStringLiteral("Plik jest za duży");
+    case ENOENT: return QStringLiteral("Nie ma takiego pliku ani katalogu");
+    case ENOTDIR: return QStringLiteral("Część ścieżki nie jest katalogiem");
+    case EISDIR: return QStringLiteral("To jest katalog");
+    case EACCES: case EPERM: return QStringLiteral("Brak dostępu");
+    case EROFS: return QStringLiteral("System plików jest tylko do odczytu");
+    case EEXIST: return QStringLiteral("Plik już istnieje");
+    case EIO: return QStringLiteral("Błąd wejścia-wyjścia");
+    case EMFILE: case ENFILE: return QStringLiteral("Za dużo otwartych plików");
+    case ENAMETOOLONG: return QStringLiteral("Za długa nazwa pliku");
+    case ELOOP: return QStringLiteral("Za dużo dowiązań symbolicznych");
+    case EBUSY: case ETXTBSY: return QStringLiteral("Plik jest zajęty");
+    case ENXIO: case ENODEV: return QStringLiteral("Brak takiego urządzenia");
+    case EAGAIN: return QStringLiteral("Zasób chwilowo niedostępny");
+    case EINVAL: return QStringLiteral("Nieprawidłowy argument");
+    case ENOMEM: return QStringLiteral("Brak pamięci");
+    case EXDEV: return QStringLiteral("Plik leży na innym urządzeniu");
+    case EINTR: return QStringLiteral("Przerwane wywołanie systemowe");
+    default: return QStringLiteral("Błąd systemu nr %1").arg(e);
+    }
+}
+
+QString CannotOpenText(const QString& path, const QString& reason) {
+    return joined(QStringLiteral("Nie można otworzyć pliku"), path, reason);
+}
+
+QString CannotCreateText(const QString& path, const QString& reason) {
+    return joined(QStringLiteral("Nie można utworzyć pliku"), path, reason);
+}
+
+QString CannotDeleteText(const QString& path, const QString& reason) {
+    return joined(QStringLiteral("Nie można usunąć pliku"), path, reason);
+}
 
 void SaveBytesAtomic(const QString& path, const Bytes& data) {
     QSaveFile f(path);
+    errno = 0;
     // Unbuffered, so a short write (a disk filling up) is seen as one.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw saveError(path, f, errno);
     // A short write reaches the buffer whole; only the flush reports it,
     // and commit() would still rename the cut file into place.
-    if (f.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) || !f.flush() ||
-        !f.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    errno = 0;
+    if (f.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) || !f.flush())
+        throw saveError(path, f, errno);
+    errno = 0;
+    if (!f.commit()) throw saveError(path, f, errno);
 }
 
 void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines) {
-    auto error = [&](const QSaveFile& f) {
-        return EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    };
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw error(f);
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw saveError(path, f, errno);
     constexpr size_t kPiece = 1 << 20;
     Bytes piece;
     piece.reserve(kPiece + 4096);
     auto put = [&] {
+        errno = 0;
         const bool whole = f.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
         piece.clear();
-        return whole;
+        if (!whole) throw saveError(path, f, errno);
     };
     for (const Bytes& l : lines) {
         piece += l;
         piece += "\r\n";
-        if (piece.size() >= kPiece && !put()) throw error(f);
+        if (piece.size() >= kPiece) put();
     }
-    if (!put() || !f.flush() || !f.commit()) throw error(f);
+    put();
+    errno = 0;
+    if (!f.flush() || !f.commit()) throw saveError(path, f, errno);
 }
 
-std::optional<Bytes> ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray all = f.readAll();
-    if (f.error() != QFile::NoError) return std::nullopt;
-    return Bytes(all.constData(), static_cast<size_t>(all.size()));
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::Open(const QString& path) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    missing_ = false;
+    reason_.clear();
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty()) {
+        missing_ = true;
+        reason_ = SystemReason(ENOENT);
+        return false;
+    }
+    // O_NONBLOCK: opening a named pipe must not wait for a writer.
+    fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        missing_ = errno == ENOENT;
+        reason_ = SystemReason(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason_ = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : QStringLiteral("To nie jest zwykły plik");
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+long long InputFile::Read(char* buffer, long long size) {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(size));
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        reason_ = SystemReason(errno);
+        return -1;
+    }
+}
+
+std::optional<Bytes> ReadBytes(const QString& path, QString* reason) {
+    InputFile f;
+    auto fail = [&]() -> std::optional<Bytes> {
+        if (reason) *reason = f.Reason();
+        return std::nullopt;
+    };
+    if (!f.Open(path)) return fail();
+    Bytes out;
+    char piece[1 << 16];
+    for (;;) {
+        const long long n = f.Read(piece, sizeof piece);
+        if (n < 0) return fail();
+        if (n == 0) break;
+        out.append(piece, static_cast<size_t>(n));
+    }
+    return out;
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool PathExists(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 bool DirectoryExists(const QString& path) { return QFileInfo(path).isDir(); }
-bool DeleteFile(const QString& path) { return QFile::remove(path); }
+bool DeleteFile(const QString& path, QString* reason) {
+    if (path.isEmpty()) {
+        if (reason) *reason = SystemReason(ENOENT);
+        return false;
+    }
+    if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
+    if (reason) *reason = SystemReason(errno);
+    return false;
+}
+
+void RemoveSaveLeftovers(const QString& path) {
+    const QFileInfo fi(path);
+    const QString base = fi.fileName();
+    if (base.isEmpty()) return;
+    QDir dir = fi.absoluteDir();
+    for (const QFileInfo& e : dir.entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base)) QFile::remove(e.absoluteFilePath());
+}
+
+void RemoveSaveLeftoversIn(const QString& folder, const QString& suffix) {
+    const QDir dir(folder);
+    for (const QFileInfo& e : dir.entryInfoList({QStringLiteral("*") + suffix + QStringLiteral(".??????")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = e.fileName();
+        if (e.isFile() && !e.isSymLink() && saveLeftover(name, name.left(name.size() - 7)))
+            QFile::remove(e.absoluteFilePath());
+    }
+}
 
 std::vector<Bytes> LineList::Split(std::string_view data) {
     std::vector<Bytes> out;
@@ -81,10 +252,10 @@ Bytes LineList::Join(const std::vector<Bytes>& lines) {
     return out;
 }
 
-bool LineList::LoadFromFile(const QString& path) {
+bool LineList::LoadFromFile(const QString& path, QString* reason) {
     lines.clear();
-    if (!QFileInfo::exists(path)) return true;
-    auto data = ReadBytes(path);
+    if (!PathExists(path)) return true;
+    auto data = ReadBytes(path, reason);
     if (!data) return false;
     lines = Split(*data);
     return true;

@@ -1,6 +1,7 @@
 #include "guiapplication.h"
 
 #include "application.h"
+#include "datetime.h"
 #include "desktopseam.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ void InitQtApplication(QApplication& app) {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     app.setFont(f);
-    QLocale::setDefault(QLocale::system());
+    QLocale::setDefault(UiLocale());
     setProductionSeam(&desktopSeam());
     SetActiveWindowSource([]() -> QWidget* { return QApplication::activeWindow(); });
 }

@@ -1,6 +1,10 @@
 #include "inifile.h"
 
+#include "exceptions.h"
 #include "files.h"
+#include "trim.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <cctype>
@@ -64,9 +68,30 @@ TIniFile::TIniFile(QString path) : path_(std::move(path)) {}
 void TIniFile::load() const {
     if (loaded_) return;
     LineList l;
-    l.LoadFromFile(path_);
+    unreadable_ = !l.LoadFromFile(path_, &reason_);
     lines_ = std::move(l.lines);
     loaded_ = true;
+}
+
+bool TIniFile::Unreadable() const {
+    load();
+    return unreadable_;
+}
+
+QString TIniFile::ReadError() const {
+    load();
+    if (!unreadable_) return {};
+    return QStringLiteral("Nie można odczytać pliku %1: %2.").arg(QDir::toNativeSeparators(path_), reason_);
+}
+
+void TIniFile::UpdateFile() {
+    load();
+    if (!dirty_) return;
+    if (unreadable_)
+        throw EFCreateError(QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
+                                .arg(QDir::toNativeSeparators(path_)));
+    SaveBytesAtomic(path_, LineList::Join(lines_));
+    dirty_ = false;
 }
 
 TIniFile::Found TIniFile::find(const Bytes& section, const Bytes& key) const {
@@ -103,34 +128,41 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 bool TIniFile::ParseInteger(const QString& text, int& out) {
-    QString s = text;
-    int base = 10;
+    const QString s = Trim(text);
+    auto digit = [](char16_t c, int base) {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (base == 16 && c >= u'a' && c <= u'f') return c - u'a' + 10;
+        if (base == 16 && c >= u'A' && c <= u'F') return c - u'A' + 10;
+        return -1;
+    };
+    // "0x" and nothing but hexadecimal digits after it: eight of them
+    // cover the whole 32-bit range.
     if (s.size() > 2 && s[0] == QLatin1Char('0') && (s[1] == QLatin1Char('x') || s[1] == QLatin1Char('X'))) {
-        s = s.mid(2);
-        base = 16;
-    }
-    s = s.trimmed();
-    if (s.isEmpty()) return false;
-    bool neg = false;
-    int i = 0;
-    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) { neg = s[0] == QLatin1Char('-'); i = 1; }
-    if (i >= s.size()) return false;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        const int c = s[i].unicode();
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * base + d;
-        if (v > (base == 16 ? 0xFFFFFFFFLL : 0x80000000LL)) return false;
-    }
-    if (neg) v = -v;
-    if (base == 16) {   // eight hex digits cover the whole 32-bit range
+        unsigned long long v = 0;
+        for (qsizetype i = 2; i < s.size(); ++i) {
+            const int d = digit(s[i].unicode(), 16);
+            if (d < 0) return false;
+            v = v * 16 + static_cast<unsigned>(d);
+            if (v > 0xFFFFFFFFULL) return false;
+        }
         out = static_cast<int>(static_cast<unsigned>(v));
         return true;
     }
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+'))) {
+        neg = s[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i >= s.size()) return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        const int d = digit(s[i].unicode(), 10);
+        if (d < 0) return false;
+        v = v * 10 + d;
+        if (v > 0x80000000LL) return false;
+    }
+    if (neg) v = -v;
     if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return false;
     out = static_cast<int>(v);
     return true;
@@ -148,7 +180,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     const Bytes s = toCp1250(section), k = toCp1250(key);
     const Found f = find(s, k);
-    std::vector<Bytes> next = lines_;
+    std::vector<Bytes>& next = lines_;
     const Bytes line = k + "=" + toCp1250(value);
     if (f.key >= 0) {
         // The key keeps its line and its spelling; only the value changes.
@@ -161,8 +193,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         next.push_back("[" + s + "]");
         next.push_back(line);
     }
-    SaveBytesAtomic(path_, LineList::Join(next));
-    lines_ = std::move(next);
+    dirty_ = true;
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {

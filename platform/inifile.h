@@ -2,8 +2,11 @@
 // Profile (INI) files as the programs rely on them: sections and keys found
 // without regard to case, lines of existing keys rewritten in place, a new
 // key appended at the end of its section and a new section at the end of
-// the file, every other line kept as it is. Each write reaches the disk at
-// once, through an atomic replace of the whole file.
+// the file, every other line kept as it is. Writes are kept in memory until
+// UpdateFile, which replaces the whole file at once, so the file always
+// holds either every write or none. A file that is there but cannot be
+// read (no access, a folder, a named pipe) reads as empty and is never
+// replaced.
 #include "cp1250.h"
 
 #include <QString>
@@ -24,13 +27,18 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     bool ValueExists(const QString& section, const QString& key) const;
 
-    // Raises EFCreateError naming the file when the file cannot be written.
+    // The file is there but could not be read; ReadError() says why.
+    bool Unreadable() const;
+    QString ReadError() const;
+
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
-    // Nothing is cached between writes; kept for the callers' order of steps.
-    void UpdateFile() {}
+    // Writes what was written since, in one atomic replacement. Raises
+    // EFCreateError naming the file when it cannot be written, and when it
+    // could not be read (then it is left as it is).
+    void UpdateFile();
 
     // The conversion the profile functions apply to a read integer text.
     static bool ParseInteger(const QString& text, int& out);
@@ -42,7 +50,10 @@ private:
 
     QString path_;
     mutable bool loaded_ = false;
+    mutable bool unreadable_ = false;
+    mutable QString reason_;
     mutable std::vector<Bytes> lines_;
+    bool dirty_ = false;
 };
 
 } // namespace plat

@@ -8,9 +8,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -64,14 +69,14 @@ struct ParseError {
 
 // Parses "..." at s[pos]; pos ends after the closing quote.
 Bytes parseQuoted(std::string_view s, size_t& pos, int line) {
-    if (pos >= s.size() || s[pos] != '"') throw ParseError{line, QStringLiteral("a quoted name was expected")};
+    if (pos >= s.size() || s[pos] != '"') throw ParseError{line, QStringLiteral("oczekiwano nazwy w cudzysłowie")};
     ++pos;
     Bytes out;
     while (pos < s.size() && s[pos] != '"') {
         if (s[pos] == '\\' && pos + 1 < s.size()) ++pos;
         out.push_back(s[pos++]);
     }
-    if (pos >= s.size()) throw ParseError{line, QStringLiteral("a closing quote is missing")};
+    if (pos >= s.size()) throw ParseError{line, QStringLiteral("brak zamykającego cudzysłowu")};
     ++pos;
     return out;
 }
@@ -88,8 +93,8 @@ Bytes parseHex(std::string_view s, int line) {
         if (c >= '0' && c <= '9') d = c - '0';
         else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else throw ParseError{line, QStringLiteral("bad hexadecimal data")};
-        if (nibbles == 2) throw ParseError{line, QStringLiteral("bad hexadecimal data")};
+        else throw ParseError{line, QStringLiteral("błędne dane szesnastkowe")};
+        if (nibbles == 2) throw ParseError{line, QStringLiteral("błędne dane szesnastkowe")};
         acc = acc * 16 + d;
         ++nibbles;
     }
@@ -110,9 +115,11 @@ public:
         QDir().mkpath(dir);
         const QByteArray p = QFile::encodeName(dir + QStringLiteral("/.lock"));
         fd_ = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
+        if (fd_ < 0) error_ = errno;
+        else
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
+    QString reason() const { return SystemReason(error_); }
     ~StoreLock() {
         if (fd_ >= 0) ::close(fd_);   // closing releases the lock
     }
@@ -120,6 +127,7 @@ public:
 
 private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 bool fileIsReadOnly(const QString& path) {
@@ -132,6 +140,82 @@ bool fileIsReadOnly(const QString& path) {
 }
 
 const Bytes kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+bool hasControl(std::string_view name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return false;
+}
+
+// The registry's own limits on what one key or value may be called.
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxValueName = 16383;
+
+// Why a key path (below a root) cannot be stored; empty when it can.
+QString keyPathProblem(std::string_view path, bool controls) {
+    size_t depth = 0;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        const size_t len = end - start;
+        if (len > 0) {
+            ++depth;
+            if (len > kMaxKeyName) return QStringLiteral("nazwa klucza ma więcej niż %1 znaków").arg(kMaxKeyName);
+        }
+        start = end + 1;
+    }
+    if (depth > kMaxKeyDepth) return QStringLiteral("klucz ma więcej niż %1 poziomów").arg(kMaxKeyDepth);
+    if (controls && hasControl(path)) return QStringLiteral("nazwa zawiera znak sterujący");
+    return {};
+}
+
+QString valueNameProblem(std::string_view name, bool controls) {
+    if (name.size() > kMaxValueName) return QStringLiteral("nazwa wartości ma więcej niż %1 znaków").arg(kMaxValueName);
+    if (controls && hasControl(name)) return QStringLiteral("nazwa zawiera znak sterujący");
+    return {};
+}
+
+QString visible(std::string_view name) {
+    Bytes b(name);
+    for (char& c : b)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return fromCp1250(b);
+}
+
+QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The parsed files, kept while a file stays the same file with the same
+// size and modification time.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long sec = 0, nsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const struct stat& st) {
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec),
+                     static_cast<long long>(st.st_mtim.tv_nsec)};
+}
+
+struct CachedHive {
+    FileStamp stamp;
+    std::shared_ptr<const RegistryHive> hive;
+};
+
+std::mutex cacheMutex;
+std::map<QString, CachedHive>& hiveCache() {
+    static std::map<QString, CachedHive> c;
+    return c;
+}
+
+std::shared_ptr<const RegistryHive> emptyHive() {
+    static const auto e = std::make_shared<const RegistryHive>();
+    return e;
+}
 
 } // namespace
 
@@ -208,7 +292,9 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
         for (size_t i = 0; i < raw.size(); ++i) {
             Bytes l = raw[i];
             const int number = static_cast<int>(i) + 1;
-            while (!l.empty() && l.back() == '\\' && i + 1 < raw.size() && l.find('=') != Bytes::npos &&
+            const size_t lead = l.find_first_not_of(" \t");
+            const bool comment = lead != Bytes::npos && l[lead] == ';';
+            while (!comment && !l.empty() && l.back() == '\\' && i + 1 < raw.size() && l.find('=') != Bytes::npos &&
                    l.find("hex") != Bytes::npos) {
                 l.pop_back();
                 Bytes nextLine = raw[++i];
@@ -221,7 +307,7 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
         while (first < lines.size() && lines[first].second.find_first_not_of(" \t") == Bytes::npos) ++first;
         if (first == lines.size()) return hive;
         if (lines[first].second != "REGEDIT4")
-            throw ParseError{lines[first].first, QStringLiteral("the file does not begin with REGEDIT4")};
+            throw ParseError{lines[first].first, QStringLiteral("plik nie zaczyna się od REGEDIT4")};
         RegKey* current = nullptr;
         for (size_t i = first + 1; i < lines.size(); ++i) {
             const int n = lines[i].first;
@@ -230,38 +316,41 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
             while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
             if (l.empty() || l.front() == ';') continue;
             if (l.front() == '[') {
-                if (l.back() != ']') throw ParseError{n, QStringLiteral("a key line must end with ]")};
+                if (l.back() != ']') throw ParseError{n, QStringLiteral("wiersz klucza nie kończy się znakiem ]")};
                 std::string_view path = l.substr(1, l.size() - 2);
-                if (!path.empty() && path.front() == '-') throw ParseError{n, QStringLiteral("key deletion is not supported")};
+                if (!path.empty() && path.front() == '-') throw ParseError{n, QStringLiteral("usuwanie kluczy nie jest obsługiwane")};
                 if (!sameName(path.substr(0, rootName.size()), rootName) ||
                     (path.size() > rootName.size() && path[rootName.size()] != '\\'))
-                    throw ParseError{n, QStringLiteral("the key does not belong to %1").arg(QString::fromLatin1(rootName))};
+                    throw ParseError{n, QStringLiteral("klucz nie należy do %1").arg(QString::fromLatin1(rootName))};
                 path.remove_prefix(std::min(path.size(), rootName.size() + 1));
+                const QString problem = keyPathProblem(path, false);
+                if (!problem.isEmpty()) throw ParseError{n, problem};
                 current = &hive.create(path);
                 continue;
             }
-            if (!current) throw ParseError{n, QStringLiteral("a value stands before any key")};
+            if (!current) throw ParseError{n, QStringLiteral("wartość stoi przed pierwszym kluczem")};
             RegValue v;
             size_t pos = 0;
             if (l.front() == '@') pos = 1;
             else v.name = parseQuoted(l, pos, n);
-            if (pos >= l.size() || l[pos] != '=') throw ParseError{n, QStringLiteral("\"=\" was expected")};
+            if (const QString problem = valueNameProblem(v.name, false); !problem.isEmpty()) throw ParseError{n, problem};
+            if (pos >= l.size() || l[pos] != '=') throw ParseError{n, QStringLiteral("brak znaku =")};
             std::string_view data = l.substr(pos + 1);
             if (!data.empty() && data.front() == '"') {
                 size_t p = 0;
                 v.type = REG_SZ;
                 v.data = parseQuoted(data, p, n);
-                if (p != data.size()) throw ParseError{n, QStringLiteral("text after the closing quote")};
+                if (p != data.size()) throw ParseError{n, QStringLiteral("tekst za zamykającym cudzysłowem")};
             } else if (data.substr(0, 6) == "dword:") {
                 const std::string_view hex = data.substr(6);
-                if (hex.empty() || hex.size() > 8) throw ParseError{n, QStringLiteral("bad dword value")};
+                if (hex.empty() || hex.size() > 8) throw ParseError{n, QStringLiteral("błędna wartość dword")};
                 std::uint32_t x = 0;
                 for (char c : hex) {
                     int d;
                     if (c >= '0' && c <= '9') d = c - '0';
                     else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
                     else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-                    else throw ParseError{n, QStringLiteral("bad dword value")};
+                    else throw ParseError{n, QStringLiteral("błędna wartość dword")};
                     x = x * 16 + static_cast<std::uint32_t>(d);
                 }
                 v.type = REG_DWORD;
@@ -271,20 +360,23 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
                 v.data = parseHex(data.substr(4), n);
             } else if (data.substr(0, 4) == "hex(") {
                 const size_t close = data.find("):");
-                if (close == std::string_view::npos) throw ParseError{n, QStringLiteral("bad hex(type) value")};
+                if (close == std::string_view::npos) throw ParseError{n, QStringLiteral("błędna wartość hex(typ)")};
                 bool ok = false;
                 v.type = QByteArray(data.data() + 4, static_cast<qsizetype>(close - 4)).toUInt(&ok, 16);
-                if (!ok) throw ParseError{n, QStringLiteral("bad hex(type) value")};
+                if (!ok) throw ParseError{n, QStringLiteral("błędna wartość hex(typ)")};
                 v.data = parseHex(data.substr(close + 2), n);
                 if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && !v.data.empty() && v.data.back() == '\0') v.data.pop_back();
             } else {
-                throw ParseError{n, QStringLiteral("unknown value data")};
+                throw ParseError{n, QStringLiteral("nieznany rodzaj danych")};
             }
             if (RegValue* old = current->find(v.name)) *old = std::move(v);
             else current->values.push_back(std::move(v));
         }
     } catch (const ParseError& e) {
-        throw ERegistryParseError(QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(fileName)).arg(e.line).arg(e.what));
+        throw ERegistryParseError(QStringLiteral("Plik rejestru %1 nie jest poprawnym tekstem REGEDIT4 (wiersz %2: %3).")
+                                      .arg(QDir::toNativeSeparators(fileName))
+                                      .arg(e.line)
+                                      .arg(e.what));
     }
     return hive;
 }
@@ -342,28 +434,95 @@ Bytes RegistryStore::RootNameFor(HKEY root) {
 
 bool RegistryStore::Writable(HKEY root) { return Known(root) && !fileIsReadOnly(FileFor(root)); }
 
-RegistryHive RegistryStore::Read(HKEY root) {
-    const QString file = FileFor(root);
-    if (!QFileInfo::exists(file)) return {};
-    auto data = ReadBytes(file);
-    if (!data) throw ERegistryException(QStringLiteral("%1: the file cannot be read").arg(QDir::toNativeSeparators(file)));
-    return RegistryHive::Parse(*data, file, RootNameFor(root));
+namespace {
+
+// Once per file and process: what a killed save left beside the file goes.
+// Writers save only under the lock, so with the lock held no save is under
+// way.
+void removeLeftoversOnce(const QString& file, bool locked) {
+    {
+        static std::set<QString> cleaned;
+        std::lock_guard<std::mutex> g(cacheMutex);
+        if (!cleaned.insert(file).second) return;
+    }
+    if (locked) {
+        RemoveSaveLeftovers(file);
+        return;
+    }
+    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) return;
+    StoreLock lock(RegistryStore::Directory());
+    if (lock.ok()) RemoveSaveLeftovers(file);
 }
+
+std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
+    using S = RegistryStore;
+    const QString file = S::FileFor(root);
+    InputFile in;
+    if (!in.Open(file)) {
+        if (in.Missing()) return emptyHive();
+        throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), in.Reason()));
+    }
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(file);
+    // The stamp of the file that was opened, whatever the path names by now.
+    if (::fstat(in.Descriptor(), &st) != 0)
+        throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), SystemReason(errno)));
+    const FileStamp stamp = stampOf(st);
+    {
+        std::lock_guard<std::mutex> g(cacheMutex);
+        auto it = hiveCache().find(file);
+        if (it != hiveCache().end() && it->second.stamp == stamp) return it->second.hive;
+    }
+    Bytes data;
+    char piece[1 << 16];
+    for (;;) {
+        const long long n = in.Read(piece, sizeof piece);
+        if (n < 0) throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), in.Reason()));
+        if (n == 0) break;
+        data.append(piece, static_cast<size_t>(n));
+    }
+    auto hive = std::make_shared<const RegistryHive>(RegistryHive::Parse(data, file, S::RootNameFor(root)));
+    // Only a file that did not change while it was read, and that the path
+    // still names, is kept.
+    struct stat after {};
+    if (::stat(name.constData(), &after) == 0 && stampOf(after) == stamp && static_cast<size_t>(st.st_size) == data.size()) {
+        std::lock_guard<std::mutex> g(cacheMutex);
+        hiveCache()[file] = CachedHive{stamp, hive};
+    }
+    return hive;
+}
+
+} // namespace
+
+std::shared_ptr<const RegistryHive> RegistryStore::Load(HKEY root) {
+    removeLeftoversOnce(FileFor(root), false);
+    return loadHive(root);
+}
+
+RegistryHive RegistryStore::Read(HKEY root) { return *Load(root); }
 
 bool RegistryStore::Update(HKEY root, const std::function<bool(RegistryHive&)>& change) {
     if (!Known(root)) return false;
     const QString file = FileFor(root);
     StoreLock lock(Directory());
-    if (!lock.ok()) throw ERegistryException(QStringLiteral("%1: the store cannot be locked").arg(QDir::toNativeSeparators(Directory())));
-    RegistryHive hive = Read(root);
+    if (!lock.ok())
+        throw ERegistryException(QStringLiteral("Nie można zablokować rejestru w katalogu %1: %2.").arg(nativeName(Directory()), lock.reason()));
+    removeLeftoversOnce(file, true);
+    RegistryHive hive = *loadHive(root);
     if (!change(hive)) return false;
-    if (fileIsReadOnly(file)) throw ERegistryException(QStringLiteral("%1: the file is read-only").arg(QDir::toNativeSeparators(file)));
+    if (fileIsReadOnly(file)) throw ERegistryException(QStringLiteral("Plik rejestru %1 jest tylko do odczytu.").arg(nativeName(file)));
     try {
         SaveBytesAtomic(file, hive.Serialize(RootNameFor(root)));
     } catch (const Exception& e) {
         throw ERegistryException(e.Message);
     }
-    if (root == HKEY_CURRENT_USER) SyncAutostart(hive);
+    const auto stored = std::make_shared<const RegistryHive>(std::move(hive));
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+        std::lock_guard<std::mutex> g(cacheMutex);
+        hiveCache()[file] = CachedHive{stampOf(st), stored};
+    }
+    if (root == HKEY_CURRENT_USER) SyncAutostart(*stored);
     return true;
 }
 
@@ -452,12 +611,15 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     const Bytes full = resolve(key);
     const Bytes prefix = RegistryStore::PrefixFor(RootKey);
     const Bytes rel = prefix.empty() ? full : (full.size() > prefix.size() ? full.substr(prefix.size() + 1) : Bytes());
-    RegistryHive hive = RegistryStore::Read(RootKey);
-    const bool exists = full.empty() || hive.key(full) != nullptr;
+    const auto hive = RegistryStore::Load(RootKey);
+    const bool exists = full.empty() || hive->key(full) != nullptr;
     if (canCreate) {
         // Creating asks for write access to the root, also when the key exists.
         if (!RegistryStore::Writable(RootKey)) return false;
         if (!exists) {
+            const QString problem = keyPathProblem(full, true);
+            if (!problem.isEmpty())
+                throw ERegistryException(QStringLiteral("Nie można utworzyć klucza rejestru %1: %2.").arg(visible(full), problem));
             try {
                 RegistryStore::Update(RootKey, [&](RegistryHive& h) {
                     if (h.key(full)) return false;
@@ -482,8 +644,8 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
 bool TRegistry::OpenKeyReadOnly(const QString& key) {
     if (!RegistryStore::Known(RootKey)) return false;
     const Bytes full = resolve(key);
-    RegistryHive hive = RegistryStore::Read(RootKey);
-    if (!full.empty() && !hive.key(full)) return false;
+    const auto hive = RegistryStore::Load(RootKey);
+    if (!full.empty() && !hive->key(full)) return false;
     const Bytes prefix = RegistryStore::PrefixFor(RootKey);
     open_ = true;
     readOnly_ = true;
@@ -500,7 +662,7 @@ void TRegistry::CloseKey() {
 bool TRegistry::KeyExists(const QString& key) const {
     if (!RegistryStore::Known(RootKey)) return false;
     const Bytes full = resolve(key);
-    return full.empty() || RegistryStore::Read(RootKey).key(full) != nullptr;
+    return full.empty() || RegistryStore::Load(RootKey)->key(full) != nullptr;
 }
 
 bool TRegistry::DeleteKey(const QString& key) {
@@ -517,26 +679,26 @@ bool TRegistry::DeleteKey(const QString& key) {
 QStringList TRegistry::GetKeyNames() const {
     QStringList out;
     if (!open_) return out;
-    for (const Bytes& b : RegistryStore::Read(RootKey).subkeys(resolve(QString()))) out << fromCp1250(b);
+    for (const Bytes& b : RegistryStore::Load(RootKey)->subkeys(resolve(QString()))) out << fromCp1250(b);
     return out;
 }
 
 bool TRegistry::HasSubKeys() const { return !GetKeyNames().isEmpty(); }
 
-const RegValue* TRegistry::value(const QString& name, RegistryHive& holder) const {
+const RegValue* TRegistry::value(const QString& name, std::shared_ptr<const RegistryHive>& holder) const {
     if (!open_) return nullptr;
-    holder = RegistryStore::Read(RootKey);
-    const RegKey* k = holder.key(resolve(QString()));
+    holder = RegistryStore::Load(RootKey);
+    const RegKey* k = holder->key(resolve(QString()));
     return k ? k->find(toCp1250(name)) : nullptr;
 }
 
 bool TRegistry::ValueExists(const QString& name) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     return value(name, h) != nullptr;
 }
 
 std::uint32_t TRegistry::GetRawType(const QString& name) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     return v ? v->type : REG_NONE;
 }
@@ -552,7 +714,7 @@ TRegDataType TRegistry::GetDataType(const QString& name) const {
 }
 
 int TRegistry::GetDataSize(const QString& name) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     if (!v) return -1;
     // Strings count their terminating zero, as the system reports them.
@@ -562,10 +724,10 @@ int TRegistry::GetDataSize(const QString& name) const {
 
 QStringList TRegistry::GetValueNames() const {
     QStringList out;
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     if (!open_) return out;
-    h = RegistryStore::Read(RootKey);
-    if (const RegKey* k = h.key(resolve(QString())))
+    h = RegistryStore::Load(RootKey);
+    if (const RegKey* k = h->key(resolve(QString())))
         for (const RegValue& v : k->values) out << fromCp1250(v.name);
     return out;
 }
@@ -591,7 +753,7 @@ bool TRegistry::DeleteValue(const QString& name) {
 }
 
 QString TRegistry::ReadString(const QString& name) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     if (!v) return QString();
     if (v->type != REG_SZ && v->type != REG_EXPAND_SZ) throw ERegistryException(regError("Invalid data type for '%1'", name));
@@ -599,9 +761,9 @@ QString TRegistry::ReadString(const QString& name) const {
 }
 
 int TRegistry::ReadInteger(const QString& name) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
-    if (!v) throw ERegistryException(regError("Failed to get data for '%1'", name));
+    if (!v) throw ERegistryException(QStringLiteral("Nie można odczytać danych wartości '%1'").arg(name));
     if (v->type != REG_DWORD || v->data.size() != 4) throw ERegistryException(regError("Invalid data type for '%1'", name));
     std::int32_t x;
     std::memcpy(&x, v->data.data(), 4);
@@ -609,7 +771,7 @@ int TRegistry::ReadInteger(const QString& name) const {
 }
 
 int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     if (!v) return 0;
     const int size = static_cast<int>(v->data.size());
@@ -620,7 +782,7 @@ int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) co
 }
 
 Bytes TRegistry::ReadRaw(const QString& name) const {
-    RegistryHive h;
+    std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     return v ? v->data : Bytes();
 }
@@ -630,6 +792,8 @@ void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const Bytes& d
     if (!open_ || readOnly_ || !RegistryStore::Writable(RootKey)) throw ERegistryException(failed);
     const Bytes path = resolve(QString());
     const Bytes n = toCp1250(name);
+    // A name the store cannot hold on one line is refused before the file is touched.
+    if (!valueNameProblem(n, true).isEmpty() || !keyPathProblem(path, true).isEmpty()) throw ERegistryException(failed);
     try {
         RegistryStore::Update(RootKey, [&](RegistryHive& h) {
             RegKey* k = h.key(path);

@@ -1,9 +1,10 @@
 #pragma once
 // The registry, kept as REGEDIT4 text files: HKEY_CURRENT_USER.reg for the
 // user and HKEY_LOCAL_MACHINE.reg beside it (HKEY_CLASSES_ROOT is
-// HKEY_LOCAL_MACHINE\SOFTWARE\Classes). Every access reads the file fresh;
-// every change takes an exclusive lock, reads, changes and renames a new
-// file into place, so programs writing at once lose nothing. The folder is
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes). A parsed file is kept while the
+// file stays the same (device, inode, size, modification time); every
+// change takes an exclusive lock, reads, changes and renames a new file
+// into place, so programs writing at once lose nothing. The folder is
 // $REGISTRY_STORE_DIR, else $XDG_CONFIG_HOME/winreg (~/.config/winreg).
 #include "cp1250.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -68,11 +70,15 @@ public:
     // False when the root's file (or, before it exists, its folder) is read-only.
     static bool Writable(HKEY root);
 
-    // A fresh copy of the root's file; a missing file is an empty one.
+    // The root's file as it is now; a missing file is an empty one. Raises
+    // ERegistryException when it cannot be read or parsed.
+    static std::shared_ptr<const RegistryHive> Load(HKEY root);
+    // A copy of it.
     static RegistryHive Read(HKEY root);
-    // Runs change() on a fresh copy under the lock and stores the result
-    // when change() answers true. Raises ERegistryException when the file
-    // cannot be read, parsed or written; the old file then stays as it was.
+    // Runs change() on a copy of the file under the lock and stores the
+    // result when change() answers true. Raises ERegistryException when the
+    // file cannot be read, parsed or written; the old file then stays as it
+    // was.
     static bool Update(HKEY root, const std::function<bool(RegistryHive&)>& change);
 
     // The XDG autostart entry that mirrors the organiser's Run value.
@@ -95,6 +101,9 @@ public:
     bool HasCurrentKey() const { return open_; }
 
     // A key starting with "\" is taken from the root, else from the open key.
+    // A key to be created whose name the registry cannot hold (a control
+    // character, over 255 characters, over 512 levels) raises
+    // ERegistryException before anything is written.
     bool OpenKey(const QString& key, bool canCreate);
     bool OpenKeyReadOnly(const QString& key);
     void CloseKey();
@@ -112,7 +121,8 @@ public:
 
     // A missing value reads as empty; another type raises "Invalid data type for '%s'".
     QString ReadString(const QString& name) const;
-    // A missing value raises "Failed to get data for '%s'", another type "Invalid data type for '%s'".
+    // A missing value raises "Nie można odczytać danych wartości '%s'", another
+    // type "Invalid data type for '%s'".
     int ReadInteger(const QString& name) const;
     // Copies the data and answers its size; a missing value answers 0; data
     // larger than the buffer or of a string or number type raises
@@ -120,7 +130,9 @@ public:
     int ReadBinaryData(const QString& name, void* buffer, int bufSize) const;
     Bytes ReadRaw(const QString& name) const;
 
-    // A write that cannot be stored raises "Failed to set data for '%s'".
+    // A write that cannot be stored raises "Failed to set data for '%s'",
+    // also one whose name holds a control character or is over 16 383
+    // characters long (then nothing is written).
     void WriteString(const QString& name, const QString& value);
     void WriteExpandString(const QString& name, const QString& value);
     void WriteInteger(const QString& name, int value);
@@ -129,7 +141,7 @@ public:
 
 private:
     Bytes resolve(const QString& key) const;
-    const RegValue* value(const QString& name, RegistryHive& holder) const;
+    const RegValue* value(const QString& name, std::shared_ptr<const RegistryHive>& holder) const;
 
     bool open_ = false;
     bool readOnly_ = false;

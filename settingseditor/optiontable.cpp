@@ -2,6 +2,7 @@
 
 #include "exceptions.h"
 #include "registrystrings.h"
+#include "trim.h"
 
 using plat::HKEY_CLASSES_ROOT;
 using plat::HKEY_CURRENT_USER;
@@ -287,12 +288,7 @@ void WriteRule(TRegistry& reg, const OptionRow& row, const OptionControls& contr
     }
 }
 
-QString TrimControlChars(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= 32) ++b;
-    while (e > b && text.at(e - 1).unicode() <= 32) --e;
-    return text.mid(b, e - b);
-}
+QString TrimControlChars(const QString& text) { return plat::Trim(text); }
 
 int StrToIntDef(const QString& text, int def) {
     qsizetype i = 0;

@@ -1,6 +1,7 @@
 #include "kalkulacje.h"
 
 #include "exceptions.h"
+#include "trim.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -54,7 +55,7 @@ Grosze NaGrosze(double wartosc) {
 
 std::optional<Grosze> CzytajKwote(const QString& tekst) {
     static const QRegularExpression liczba(QStringLiteral("^(-?)([0-9]*)(?:[.,]([0-9]*))?$"));
-    const QString t = tekst.trimmed();
+    const QString t = plat::Trim(tekst);
     if (t.isEmpty()) return Grosze{0};
     const QRegularExpressionMatch m = liczba.match(t);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;

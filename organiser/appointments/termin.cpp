@@ -3,17 +3,14 @@
 #include "exceptions.h"
 #include "files.h"
 #include "shell/unit_shared.h"
+#include "trim.h"
 
+#include <QDir>
 #include <cmath>
 
 namespace terminy {
 
-Bytes Przytnij(const Bytes& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
+Bytes Przytnij(const Bytes& s) { return Bytes(plat::Trim(s)); }
 
 Bytes Wycinek(const Bytes& line, int column, int width) {
     const size_t from = static_cast<size_t>(std::max(column, 1) - 1);
@@ -69,11 +66,13 @@ void ListaTerminow::Czytaj(const QString& path, int zakres, plat::TDateTime dzis
                            const std::function<void(const Bytes& linia, const Termin& pola)>& zachowany) {
     Linie.clear();
     Nieczytelny = false;
-    if (!plat::FileExists(path)) return;
+    // Anything at the path counts: a folder or a pipe is a file that cannot be read.
+    if (!plat::PathExists(path)) return;
     plat::LineList plik;
-    if (!plik.LoadFromFile(path)) {
+    QString powod;
+    if (!plik.LoadFromFile(path, &powod)) {
         Nieczytelny = true;
-        throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
+        throw plat::EFOpenError(plat::CannotOpenText(path, powod));
     }
     Linie = std::move(plik.lines);
     // Today from midnight, as its date text read back.
@@ -99,8 +98,8 @@ void ListaTerminow::Czytaj(const QString& path, int zakres, plat::TDateTime dzis
 
 void ListaTerminow::Zapisz(const QString& path) const {
     if (Nieczytelny)
-        throw plat::EFCreateError(
-            QStringLiteral("Cannot create file %1. It could not be read, so it is left as it is").arg(path));
+        throw plat::EFCreateError(QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
+                                      .arg(QDir::toNativeSeparators(path)));
     plat::LineList plik;
     plik.lines = Linie;
     plik.SaveToFile(path);

@@ -6,6 +6,7 @@
 #include "limit_dlugosci.h"
 #include "seam.h"
 #include "timage.h"
+#include "trim.h"
 #include "shell/pictures.h"
 #include "shell/unit_kalend.h"
 #include "shell/opentoolwindow.h"
@@ -215,7 +216,7 @@ void TForm_Biorytmy::Biorytm_Rysuj_Sin(int n, int mid, int miesiac, int rok, dou
 }
 
 int TForm_Biorytmy::rokZTekstu() const {
-    const QString t = SpinEdit_Rok->text().trimmed();
+    const QString t = plat::Trim(SpinEdit_Rok->text());
     bool ok = false;
     const int rok = t.toInt(&ok);
     if (!ok) throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));

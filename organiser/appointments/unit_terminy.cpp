@@ -10,6 +10,7 @@
 #include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
 #include "shell/ustawienia.h"
+#include "trim.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,13 +45,7 @@ public:
     }
 };
 
-// Blanks and control characters off both ends.
-QString przytnij(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
-    return s.mid(b, e - b);
-}
+QString przytnij(const QString& s) { return plat::Trim(s); }
 
 // A small calendar sheet for the date button.
 QIcon obrazekKalendarza() {
@@ -253,13 +248,13 @@ void TForm_Terminy::FormCreate() {
     PlikDanych = plat::seam().ProgramFolder() + QStringLiteral("Kestrova.data");
     const QString plikDanych = PlikDanych;
     SH_Terminy.Linie.clear();
-    if (plat::FileExists(plikDanych)) {
+    if (plat::PathExists(plikDanych)) {
         // An unreadable contacts file must not keep the appointments from
         // being read, or the next save would replace them.
         plat::Guarded([&] {
             plat::LineList kontakty;
-            if (!kontakty.LoadFromFile(plikDanych))
-                throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(plikDanych));
+            QString powod;
+            if (!kontakty.LoadFromFile(plikDanych, &powod)) throw plat::EFOpenError(plat::CannotOpenText(plikDanych, powod));
             const terminy::Rocznice r = terminy::SzukajRocznic(kontakty.lines, zakres(), plat::Date());
             for (const Bytes& osoba : r.Osoby) cbOsoba->addItem(fromCp1250(osoba));
             for (const terminy::Termin& t : r.Wpisy)

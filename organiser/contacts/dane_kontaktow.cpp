@@ -9,29 +9,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <charconv>
+#include <functional>
 #include <unordered_set>
 
 QString PlikDanych;
 
 namespace {
-plat::EFOpenError nieOtwarty(const QString& path) {
-    return plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path)));
+plat::EFOpenError nieOtwarty(const QString& path, const QString& powod) {
+    return plat::EFOpenError(plat::CannotOpenText(path, powod));
 }
 } // namespace
 
 void DaneKontaktow::Wczytaj(const QString& path) {
     Strings.clear();
-    if (!QFileInfo::exists(path)) return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw nieOtwarty(path);
+    plat::InputFile f;
+    if (!f.Open(path)) {
+        if (f.Missing()) return;
+        throw nieOtwarty(path, f.Reason());
+    }
     // Read in pieces and split as it comes: each line is stored once.
     std::vector<char> piece(1 << 20);
     plat::Bytes line;
     bool poCR = false;   // the last piece ended with a CR, whose LF may follow
     bool otwarta = false;
     for (;;) {
-        const qint64 n = f.read(piece.data(), static_cast<qint64>(piece.size()));
-        if (n < 0) throw nieOtwarty(path);
+        const long long n = f.Read(piece.data(), static_cast<long long>(piece.size()));
+        if (n < 0) throw nieOtwarty(path, f.Reason());
         if (n == 0) break;
         size_t i = 0;
         if (poCR && piece[0] == '\n') i = 1;
@@ -89,11 +92,11 @@ int liczba(std::string_view t) {
 }
 } // namespace
 
-plat::Bytes DaneKontaktow::NowyIdentyfikator() const {
-    if (Strings.empty()) return "10000";
-    const std::string_view ostatni = nota::Przytnij(std::string_view(Strings.back()).substr(0, 5));
-    long long n = 0;
-    {
+plat::Bytes DaneKontaktow::NowyIdentyfikator(const std::function<bool(const plat::Bytes&)>& zajetyPoza) const {
+    // An empty list starts at 10000.
+    long long n = 9999;
+    if (!Strings.empty()) {
+        const std::string_view ostatni = nota::Przytnij(std::string_view(Strings.back()).substr(0, 5));
         std::string_view t = ostatni;
         bool minus = false;
         if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
@@ -118,7 +121,8 @@ plat::Bytes DaneKontaktow::NowyIdentyfikator() const {
     while (n < 1000000) {
         ++n;
         plat::Bytes kandydat = DopelnijBajty(std::to_string(n), 5);
-        const bool zajety = piecCyfr(kandydat) ? cyfry[static_cast<size_t>(liczba(kandydat))] : inne.count(kandydat) > 0;
+        const bool zajety = (piecCyfr(kandydat) ? cyfry[static_cast<size_t>(liczba(kandydat))] : inne.count(kandydat) > 0) ||
+                            (zajetyPoza && zajetyPoza(kandydat));
         if (!zajety) return kandydat;
     }
     throw plat::Exception(QStringLiteral("Brak wolnego identyfikatora dla nowego kontaktu"));
@@ -148,17 +152,29 @@ QString SciezkaZdjecia(const QString& programFolder, const QString& id) {
     return programFolder + QStringLiteral("foto/") + id + QStringLiteral(".jpg");
 }
 
+bool PlikiPozostaly(const QString& programFolder, const QString& id) {
+    return plat::PathExists(SciezkaNotatek(programFolder, id)) || plat::PathExists(SciezkaZdjecia(programFolder, id));
+}
+
 std::optional<std::vector<plat::Bytes>> CzytajNotatki(const QString& path) {
-    if (path.isEmpty() || !plat::FileExists(path)) return std::nullopt;
-    auto data = plat::ReadBytes(path);
-    if (!data) throw nieOtwarty(path);
+    // Anything at the path counts: a folder or a pipe is a file that cannot be read.
+    if (path.isEmpty() || !plat::PathExists(path)) return std::nullopt;
+    QString powod;
+    auto data = plat::ReadBytes(path, &powod);
+    if (!data) throw nieOtwarty(path, powod);
     return plat::LineList::Split(*data);
 }
 
 void ZapiszNotatki(const QString& path, const std::vector<plat::Bytes>& lines) {
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) {
+        if (!lines.empty())
+            throw plat::EFCreateError(QStringLiteral("Nie można zapisać notatek: identyfikator kontaktu nie może być nazwą pliku."));
+        return;
+    }
     if (lines.empty()) {
-        if (plat::FileExists(path)) plat::DeleteFile(path);
+        QString powod;
+        if (plat::PathExists(path) && !plat::DeleteFile(path, &powod))
+            throw plat::EFCreateError(plat::CannotDeleteText(path, powod));
         return;
     }
     plat::SaveBytesAtomic(path, plat::LineList::Join(lines));

@@ -5,6 +5,7 @@
 #include "cp1250.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,11 @@ public:
 
     // The identifier for a new contact: 10000 for an empty list, else the
     // first number after the last line's identifier, cut to 5 characters,
-    // that no line starts with. Raises EConvertError when the last line
-    // does not start with a whole number, and plat::Exception when every
-    // 5-character candidate is taken.
-    plat::Bytes NowyIdentyfikator() const;
+    // that no line starts with and that zajetyPoza (when given) does not
+    // call taken. Raises EConvertError when the last line does not start
+    // with a whole number, and plat::Exception when every 5-character
+    // candidate is taken.
+    plat::Bytes NowyIdentyfikator(const std::function<bool(const plat::Bytes&)>& zajetyPoza = {}) const;
 
     // The stored name of line i, trimmed.
     std::string_view Nazwa(int i) const;
@@ -50,11 +52,16 @@ QString SciezkaNotatek(const QString& programFolder, const QString& id);
 // The photo file: program folder + "foto/" + identifier + ".jpg"; empty as
 // above.
 QString SciezkaZdjecia(const QString& programFolder, const QString& id);
+// A photo or notes file is left under the identifier: it is not free for a
+// new contact.
+bool PlikiPozostaly(const QString& programFolder, const QString& id);
 // The notes lines of a file; nullopt when there is none. Raises EFOpenError
 // when it exists but cannot be read.
 std::optional<std::vector<plat::Bytes>> CzytajNotatki(const QString& path);
 // Lines given: the file is written (atomically, CR LF after each line);
-// no lines: the file is deleted if it exists.
+// no lines: the file is deleted if it exists. Raises EFCreateError when the
+// file cannot be written or deleted, and when lines are given for an
+// identifier that names no file (an empty path).
 void ZapiszNotatki(const QString& path, const std::vector<plat::Bytes>& lines);
 
 } // namespace nota

@@ -1,6 +1,7 @@
 #include "rekord_kontaktu.h"
 
 #include "shell/unit_shared.h"
+#include "trim.h"
 
 namespace {
 struct Opis {
@@ -27,12 +28,7 @@ static_assert(kKolumny[nota::LiczbaPol] - 1 == RekordKontaktu::Dlugosc);
 } // namespace
 
 namespace nota {
-std::string_view Przytnij(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-    return text.substr(b, e - b);
-}
+std::string_view Przytnij(std::string_view text) { return plat::Trim(text); }
 } // namespace nota
 
 int RekordKontaktu::Szerokosc(int pole) { return kPola[static_cast<size_t>(pole)].szerokosc; }

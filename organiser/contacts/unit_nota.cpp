@@ -12,6 +12,7 @@
 #include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
 #include "shell/ustawienia.h"
+#include "trim.h"
 
 #include <QAction>
 #include <climits>
@@ -44,13 +45,7 @@ QString PlikZdjecia;
 
 namespace {
 
-// Characters of code 32 or less removed at both ends.
-QString przytnij(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
-    return s.mid(b, e - b);
-}
+QString przytnij(const QString& s) { return plat::Trim(s); }
 
 // The placeholder name of a new contact: byte FF, the words, byte FF.
 QString nazwaZastepcza() {
@@ -565,7 +560,15 @@ void TForm_Notatniczek::Dane_Czytaj(int i) {
     const QString folder = plat::seam().ProgramFolder();
     PlikZdjecia = nota::SciezkaZdjecia(folder, Edit_ID->text());
     pokazZdjecie();
-    const auto notatki = nota::CzytajNotatki(nota::SciezkaNotatek(folder, Edit_ID->text()));
+    std::optional<plat::EFOpenError> bladNotatek;
+    std::optional<std::vector<plat::Bytes>> notatki;
+    try {
+        notatki = nota::CzytajNotatki(nota::SciezkaNotatek(folder, Edit_ID->text()));
+    } catch (const plat::EFOpenError& e) {
+        bladNotatek = e;
+    }
+    notatkiNieczytelne_ = bladNotatek.has_value();
+    Memo_Notatki->setReadOnly(notatkiNieczytelne_);
     if (notatki) {
         QStringList lines;
         for (const plat::Bytes& l : *notatki) lines << plat::fromCp1250(l);
@@ -577,6 +580,7 @@ void TForm_Notatniczek::Dane_Czytaj(int i) {
     pogrubIle(false);
     pokazIle();
     Label_Info_Pokaz();
+    if (bladNotatek) plat::Application::ShowException(*bladNotatek);
 }
 
 void TForm_Notatniczek::Dane_Zapisz() {
@@ -593,7 +597,15 @@ void TForm_Notatniczek::Dane_Zapisz() {
     const QString memo = Memo_Notatki->Text();
     if (!memo.isEmpty())
         for (const QString& l : memo.split(QLatin1Char('\n'))) notatki.push_back(plat::toCp1250(l));
-    nota::ZapiszNotatki(nota::SciezkaNotatek(plat::seam().ProgramFolder(), Edit_ID->text()), notatki);
+    const QString sciezka = nota::SciezkaNotatek(plat::seam().ProgramFolder(), Edit_ID->text());
+    if (notatkiNieczytelne_) {
+        // The notes file could not be read, so it is left as it is.
+    } else if (sciezka.isEmpty()) {
+        // The record is saved all the same; typed notes have nowhere to go.
+        plat::Guarded([&] { nota::ZapiszNotatki(sciezka, notatki); });
+    } else {
+        nota::ZapiszNotatki(sciezka, notatki);
+    }
     SH_Data.Strings.push_back(line);
     Buduj_Combo();
 }
@@ -602,6 +614,8 @@ void TForm_Notatniczek::Dane_Zeruj() {
     zerowanie_ = true;
     for (int f = 0; f < nota::LiczbaPol; ++f) ustawTekstPola(f, QString());
     Memo_Notatki->clear();
+    notatkiNieczytelne_ = false;
+    Memo_Notatki->setReadOnly(false);
     usunZdjecie();
     zerowanie_ = false;
     Biezacy = -1;
@@ -745,7 +759,10 @@ void TForm_Notatniczek::Button_DodajClick() {
     ChangeCheck();
     Dane_Zeruj();
     ComboBox_Nazwa->SetText(nazwaZastepcza());
-    Edit_ID->setText(plat::fromCp1250(SH_Data.NowyIdentyfikator()));
+    // An identifier whose photo or notes file is still there is not free.
+    const QString folder = plat::seam().ProgramFolder();
+    Edit_ID->setText(plat::fromCp1250(
+        SH_Data.NowyIdentyfikator([&](const plat::Bytes& id) { return nota::PlikiPozostaly(folder, plat::fromCp1250(id)); })));
     Dane_Zapisz();
     Biezacy = SH_Data.Count() - 1;
     SH_Data.Zapisz(PlikDanych);
@@ -773,13 +790,18 @@ void TForm_Notatniczek::Button_KasujClick() {
     SH_Data.UsunIZapisz(Biezacy, PlikDanych);
     const QString folder = plat::seam().ProgramFolder();
     usunZdjecie();
-    const QString zdjecie = nota::SciezkaZdjecia(folder, Edit_ID->text());
-    if (!zdjecie.isEmpty()) plat::DeleteFile(zdjecie);
+    // A file that stays would come back with the next contact given this
+    // identifier: the failure is reported once the window is in order.
+    QStringList bledy;
+    auto usun = [&bledy](const QString& plik) {
+        QString powod;
+        if (!plik.isEmpty() && plat::PathExists(plik) && !plat::DeleteFile(plik, &powod)) bledy << plat::CannotDeleteText(plik, powod);
+    };
+    usun(nota::SciezkaZdjecia(folder, Edit_ID->text()));
     pm_edytuj->setEnabled(false);
     pm_odswiez->setEnabled(false);
     pm_usun->setEnabled(false);
-    const QString notatki = nota::SciezkaNotatek(folder, Edit_ID->text());
-    if (!notatki.isEmpty() && plat::FileExists(notatki)) plat::DeleteFile(notatki);
+    usun(nota::SciezkaNotatek(folder, Edit_ID->text()));
 
     if (Biezacy == SH_Data.Count()) Biezacy = Biezacy - 1;
     const int b = Biezacy;
@@ -787,6 +809,7 @@ void TForm_Notatniczek::Button_KasujClick() {
     Biezacy = b;
     if (SH_Data.Count() > 0) Dane_Czytaj(Biezacy);
     Buduj_Combo();
+    if (!bledy.isEmpty()) throw plat::EFCreateError(bledy.join(QLatin1Char('\n')));
 }
 
 void TForm_Notatniczek::Button_ZamknijClick() {

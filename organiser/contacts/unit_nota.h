@@ -242,4 +242,7 @@ private:
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;
     bool pokazany_ = false;
+    // The shown contact's notes file could not be read: the memo is empty
+    // and read-only, and no save touches that file.
+    bool notatkiNieczytelne_ = false;
 };

@@ -10,6 +10,7 @@
 #include "shell/opentoolwindow.h"
 #include "shell/toolwindows.h"
 #include "shell/ustawienia.h"
+#include "trim.h"
 #include "unit_szybkie.h"
 
 #include <QLineEdit>
@@ -17,14 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-// Blanks and control characters off both ends.
-QString przyciete(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20) ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
 
 bool jestModem() { return MainLineDeviceCount() > 0; }
 
@@ -62,13 +55,13 @@ void TForm_Notatniczek::Button_SzybkieClick() {
 }
 
 void TForm_Notatniczek::szybkieKopiuj(QLineEdit* numer, const QString& przyrostek) {
-    const QString tel = przyciete(numer->text());
+    const QString tel = plat::Trim(numer->text());
     if (tel.isEmpty()) return;
     if (!jestModem() || !Ustawienia) return;
     for (int k = 1; k <= 8; ++k) {
-        if (!przyciete(Ustawienia->SzybkieNazwy[k]).isEmpty() || !przyciete(Ustawienia->SzybkieTelefony[k]).isEmpty())
+        if (!plat::Trim(Ustawienia->SzybkieNazwy[k]).isEmpty() || !plat::Trim(Ustawienia->SzybkieTelefony[k]).isEmpty())
             continue;
-        Ustawienia->SzybkieNazwy[k] = przyciete(ComboBox_Nazwa->Text()) + przyrostek;
+        Ustawienia->SzybkieNazwy[k] = plat::Trim(ComboBox_Nazwa->Text()) + przyrostek;
         Ustawienia->SzybkieTelefony[k] = tel;
         plat::MessageBeep(plat::MB_OK);
         return;
@@ -78,7 +71,7 @@ void TForm_Notatniczek::szybkieKopiuj(QLineEdit* numer, const QString& przyroste
 void TForm_Notatniczek::SB_SzybkieTelDomClick() { szybkieKopiuj(Edit_TelDom, QStringLiteral(" - dom")); }
 
 void TForm_Notatniczek::SB_SzybkieTelSluClick() {
-    const QString firma = przyciete(Edit_Firma->text());
+    const QString firma = plat::Trim(Edit_Firma->text());
     szybkieKopiuj(Edit_TelSlu, QStringLiteral(" - ") + (firma.isEmpty() ? QStringLiteral("praca") : firma));
 }
 
@@ -98,7 +91,7 @@ void TForm_Notatniczek::SB_TelKomClick() {
 }
 
 void TForm_Notatniczek::SB_EmailClick() {
-    if (przyciete(Edit_Email->text()).isEmpty()) {
+    if (plat::Trim(Edit_Email->text()).isEmpty()) {
         plat::MessageBeep(plat::MB_ICONEXCLAMATION);
         return;
     }

@@ -1,6 +1,7 @@
 #include "trxspinedit.h"
 
 #include "application.h"
+#include "trim.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -15,7 +16,7 @@ TRxSpinEdit::TRxSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
 }
 
 int TRxSpinEdit::Value() const {
-    const QString t = text().trimmed();
+    const QString t = plat::Trim(text());
     if (t.isEmpty()) return MinValue;
     bool ok = false;
     const int v = t.toInt(&ok);
@@ -30,7 +31,7 @@ void TRxSpinEdit::SetValue(int value) {
 
 void TRxSpinEdit::Clamp() {
     const int v = Value();
-    if (v < MinValue || v > MaxValue || text().trimmed().isEmpty()) SetValue(v);
+    if (v < MinValue || v > MaxValue || plat::Trim(text()).isEmpty()) SetValue(v);
 }
 
 void TRxSpinEdit::stepBy(int steps) { SetValue(Value() + steps); }

@@ -1,6 +1,7 @@
 #include "unit_kalend.h"
 
 #include "application.h"
+#include "trim.h"
 #include "unit_shared.h"
 
 #include <QAbstractItemView>
@@ -115,7 +116,7 @@ void TForm_Kalendarz::FormCreate() {
 void TForm_Kalendarz::FormShow() {
     UstawFormatDaty();
     move(QCursor::pos() - QPoint(10, 10));
-    const QString text = Panel_Data->text().trimmed();
+    const QString text = plat::Trim(Panel_Data->text());
     if (!text.isEmpty()) {
         const plat::TDateTime d = TekstNaDate(text);
         if (d != -1.0) Calendar1->SetCalendarDate(d);

@@ -87,6 +87,7 @@ void TForm_Main::buildComponents() {
 void TForm_Main::FormCreate() {
     AdresStrony = QStringLiteral("https://www.example.com/kestrova/");
     AdresEmail = QStringLiteral("kestrova@example.com");
+    UsunPozostalosciZapisu(plat::seam().ProgramFolder());
     INIOdczytaj(PlikUstawien());
     RxTrayIcon1->SetPopupMenu(PopupMenu1);
     RxTrayIcon1->SetIconIndex(0);

@@ -5,20 +5,9 @@
 #include "modemline/formdialing.h"
 #include "modemline/tapiline.h"
 #include "seam.h"
+#include "trim.h"
 
 #include <QAction>
-
-namespace {
-
-// Trimmed of blanks and control characters at both ends.
-QString trimmedText(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20) ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 void TForm_Main::createLine() {
     // Without the telephony registration the organiser goes on without a modem.
@@ -46,7 +35,7 @@ void TForm_Main::Dzwon(const QString& number) {
                          plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return;
     }
-    if (trimmedText(number).isEmpty()) {
+    if (plat::Trim(number).isEmpty()) {
         plat::MessageBeep(plat::MB_ICONEXCLAMATION);
         return;
     }

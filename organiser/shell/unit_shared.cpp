@@ -1,19 +1,13 @@
 #include "unit_shared.h"
 
 #include "exceptions.h"
+#include "files.h"
 #include "registry.h"
+#include "trim.h"
 
 namespace {
 const QString kRunKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString kRunValue = QStringLiteral("Kestrova");
-
-// Blanks and control characters, as the platform's Trim removes them.
-QString trimControls(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
-    return s.mid(b, e - b);
-}
 } // namespace
 
 void UstawFormatDaty() {
@@ -22,7 +16,7 @@ void UstawFormatDaty() {
 }
 
 plat::TDateTime TekstNaDate(const QString& text) {
-    const QString t = trimControls(text);
+    const QString t = plat::Trim(text);
     UstawFormatDaty();
     if (t.size() != 10) return -1.0;
     try {
@@ -50,7 +44,7 @@ std::string DopelnijBajty(std::string text, int width) {
 }
 
 QString PrzestawSlowa(const QString& text) {
-    const QString t = trimControls(text);
+    const QString t = plat::Trim(text);
     const int p = static_cast<int>(t.indexOf(QLatin1Char(' '))) + 1;   // 1-based, 0 when none
     return t.mid(p) + QLatin1Char(' ') + t.left(p);
 }
@@ -79,4 +73,11 @@ bool UstawAutostart(int mode, const QString& programPath) {
     }
     reg.CloseKey();
     return result;
+}
+
+void UsunPozostalosciZapisu(const QString& programFolder) {
+    for (const char* name : {"Kestrova.ini", "Kestrova.data", "Kestrova.term"})
+        plat::RemoveSaveLeftovers(programFolder + QString::fromLatin1(name));
+    plat::RemoveSaveLeftoversIn(programFolder + QStringLiteral("notes"), QStringLiteral(".txt"));
+    plat::RemoveSaveLeftoversIn(programFolder + QStringLiteral("foto"), QStringLiteral(".jpg"));
 }

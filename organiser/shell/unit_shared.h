@@ -21,3 +21,8 @@ QString PrzestawSlowa(const QString& text);
 // Mode 0 asks whether the Run value "Kestrova" holds the path (and deletes
 // a value that points elsewhere), 1 adds it when missing, 2 removes it.
 bool UstawAutostart(int mode, const QString& programPath);
+// Removes the temporary files that a save killed halfway left beside the
+// organiser's files in the program folder (settings, contacts,
+// appointments, notes and photos). Only one organiser runs at a time, so
+// no save is under way.
+void UsunPozostalosciZapisu(const QString& programFolder);

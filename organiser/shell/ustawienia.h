@@ -20,6 +20,8 @@ struct TUstawienia {
     bool DrukujKomorke = false;
     bool DrukujEmail = false;
     bool Drukuj10Kopii = false;
+    // The settings file was there but could not be read: it is not written.
+    bool UstawieniaNieczytelne = false;
 
     // The settings file beside the program.
     static QString PlikUstawien();

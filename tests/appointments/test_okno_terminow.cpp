@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +23,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace pomoc;
 using testing_support::fake;
@@ -427,6 +431,31 @@ TEST_F(OknoTerminow, AnUnreadableFileIsNotReplaced) {
     EXPECT_EQ(plik(), przedtem);
     EXPECT_EQ(w.SH_Terminy.Linie, std::vector<Bytes>{termin("05.06.2024", "", "", "Nowy")});
     EXPECT_EQ(w.ListView1->topLevelItemCount(), 1);
+}
+
+// A pipe or a folder in the file's place: reported at once, never waited
+// for, never replaced.
+TEST_F(OknoTerminow, AFileThatIsNoFileIsReportedAndKept) {
+    struct Case { const char* what; std::function<void(const QString&)> make; } cases[] = {
+        {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(kTerm);
+        c.make(path);
+        fake().boxes.clear();
+        TForm_Terminy& w = otworz();
+        ASSERT_EQ(fake().boxes.size(), 1u);
+        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można otworzyć pliku"))) << fake().boxes[0].text.toStdString();
+        wpisz(w, QStringLiteral("05.06.2024"), QStringLiteral("Nowy"), QString(), QString());
+        w.bDodaj->click();
+        EXPECT_FALSE(QFileInfo(path).isFile());
+        delete okno.data();
+        Form_Terminy = nullptr;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
 }
 
 TEST_F(OknoTerminow, TheTrayItemOpensOneWindow) {

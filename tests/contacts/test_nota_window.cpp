@@ -63,7 +63,9 @@ protected:
     }
 
     void ustawienia(const char* section, const char* key, const char* value) {
-        plat::TIniFile(dir.file("Kestrova.ini")).WriteString(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(value));
+        plat::TIniFile ini(dir.file("Kestrova.ini"));
+        ini.WriteString(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(value));
+        ini.UpdateFile();
     }
     QString ustawienie(const char* section, const char* key) {
         return plat::TIniFile(dir.file("Kestrova.ini")).ReadString(QString::fromLatin1(section), QString::fromLatin1(key), "?");
@@ -500,6 +502,7 @@ TEST_F(Notatniczek, OpeningTwiceBeepsAndKeepsOneWindow) {
 TEST_F(Notatniczek, UnreadableDataFileKeepsTheWindowClosed) {
     QDir(dir.path()).mkdir("Kestrova.data");
     main = std::make_unique<TForm_Main>();
+    fake().boxes.clear();   // the start-up reminder could not read it either
     main->RxTrayIcon1->OnDblClick();
     EXPECT_EQ(Form_Notatniczek, nullptr);
     ASSERT_EQ(fake().boxes.size(), 1u);
@@ -568,11 +571,11 @@ TEST_F(Notatniczek, NotesFiles) {
     w.Button_ZapiszClick();
     EXPECT_FALSE(dir.exists("notes/10000.txt"));
 
-    // A file left under the identifier a new contact gets is removed.
+    // An identifier whose notes file is still there is not handed out.
     dir.write("notes/10002.txt", "stare\r\n");
     w.Button_DodajClick();
-    EXPECT_EQ(w.Edit_ID->text(), "10002");
-    EXPECT_FALSE(dir.exists("notes/10002.txt"));
+    EXPECT_EQ(w.Edit_ID->text(), "10003");
+    EXPECT_EQ(dir.read("notes/10002.txt"), "stare\r\n");
 }
 
 // Saving a contact whose notes were not touched leaves its notes file as

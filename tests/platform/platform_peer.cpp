@@ -1,7 +1,10 @@
 // Another process for the tests: "hold NAME" keeps a single-instance object
 // until killed; "write PREFIX N" writes N registry values one by one;
-// "names" prints the locale's month and weekday names.
+// "names" prints the locale's month and weekday names; "save PATH N" saves
+// N bytes atomically and prints the error text, if any.
 #include "datetime.h"
+#include "exceptions.h"
+#include "files.h"
 #include "registry.h"
 #include "singleinstance.h"
 
@@ -33,6 +36,15 @@ int main(int argc, char** argv) {
         for (int m = 1; m <= 12; ++m) names << plat::LongMonthName(m);
         for (int d = 1; d <= 7; ++d) names << plat::LongDayName(d);
         std::printf("%s\n", names.join(QLatin1Char(',')).toUtf8().constData());
+        return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "save") == 0) {
+        try {
+            plat::SaveBytesAtomic(QString::fromLocal8Bit(argv[2]), plat::Bytes(static_cast<size_t>(std::atol(argv[3])), 'x'));
+        } catch (const plat::Exception& e) {
+            std::printf("%s\n", e.Message.toUtf8().constData());
+            return 3;
+        }
         return 0;
     }
     return 1;

@@ -62,3 +62,28 @@ TEST(Dates, PolishNamesAreTheNominativeForms) {
     EXPECT_EQ(names[12], QStringLiteral("niedziela"));
     EXPECT_EQ(names[18], QStringLiteral("sobota"));
 }
+
+// With no locale configured the names are Polish; a real locale is kept.
+TEST(Dates, NamesUnderNoLocaleArePolishAndARealLocaleIsKept) {
+    struct Case { const char* variable; const char* value; const char* january; const char* sunday; } cases[] = {
+        {"LC_ALL", "C", "styczeń", "niedziela"},
+        {"LC_ALL", "POSIX", "styczeń", "niedziela"},
+        {"LC_ALL", "C.UTF-8", "styczeń", "niedziela"},
+        {nullptr, nullptr, "styczeń", "niedziela"},
+        {"LC_ALL", "en_GB.UTF-8", "January", "Sunday"},
+        {"LC_ALL", "de_DE.UTF-8", "Januar", "Sonntag"},
+    };
+    for (const Case& c : cases) {
+        QProcess peer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"LC_ALL", "LANG", "LANGUAGE", "LC_TIME", "LC_MESSAGES"}) env.remove(QString::fromLatin1(v));
+        if (c.variable) env.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.value));
+        peer.setProcessEnvironment(env);
+        peer.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("names")});
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        const QStringList names = QString::fromUtf8(peer.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+        ASSERT_EQ(names.size(), 19) << (c.value ? c.value : "none");
+        EXPECT_EQ(names[0], QString::fromUtf8(c.january)) << (c.value ? c.value : "none");
+        EXPECT_EQ(names[12], QString::fromUtf8(c.sunday)) << (c.value ? c.value : "none");
+    }
+}

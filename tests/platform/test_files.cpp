@@ -3,6 +3,12 @@
 #include "tempdir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -69,4 +75,67 @@ TEST(AtomicSave, AnUnwritableFolderNamesTheFile) {
     } catch (const EFCreateError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("inside.ini"))) << e.Message.toStdString();
     }
+}
+
+TEST(Reading, APipeAFolderOrADeviceIsAFileThatCannotBeRead) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe")).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder");
+    struct Case { QString path; const char* reason; } cases[] = {
+        {dir.file("pipe"), "To nie jest zwykły plik"},
+        {dir.file("folder"), "To jest katalog"},
+        {QStringLiteral("/dev/null"), "To nie jest zwykły plik"},
+        {dir.file("none"), "Nie ma takiego pliku ani katalogu"},
+    };
+    for (const Case& c : cases) {
+        QString reason;
+        EXPECT_FALSE(ReadBytes(c.path, &reason).has_value()) << c.path.toStdString();
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.path.toStdString();
+        LineList l;
+        EXPECT_EQ(l.LoadFromFile(c.path), c.path == dir.file("none")) << "only a missing file is an empty one";
+    }
+    EXPECT_TRUE(PathExists(dir.file("pipe")));
+    EXPECT_FALSE(FileExists(dir.file("pipe")));
+}
+
+TEST(ErrorTexts, NameTheFileAndTheReasonInPolishWithNoStrayBlank) {
+    struct Case { QString text, expected; } cases[] = {
+        {CannotCreateText(QStringLiteral("/a/Kestrova.ini"), SystemReason(ENOSPC)),
+         QStringLiteral("Nie można utworzyć pliku /a/Kestrova.ini: Brak miejsca na dysku.")},
+        {CannotCreateText(QString(), SystemReason(EACCES)), QStringLiteral("Nie można utworzyć pliku: Brak dostępu.")},
+        {CannotOpenText(QStringLiteral("/a/b"), QString()), QStringLiteral("Nie można otworzyć pliku /a/b.")},
+        {CannotOpenText(QString()), QStringLiteral("Nie można otworzyć pliku.")},
+        {CannotDeleteText(QStringLiteral("/a/b"), SystemReason(EISDIR)), QStringLiteral("Nie można usunąć pliku /a/b: To jest katalog.")},
+        {SystemReason(EROFS), QStringLiteral("System plików jest tylko do odczytu")},
+        {SystemReason(12345), QStringLiteral("Błąd systemu nr 12345")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+// A disk that really fills up: a small memory file system of its own, in a
+// mount namespace of the test's own (skipped where none can be made).
+TEST(AtomicSave, ARealFullDiskSaysSo) {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) GTEST_SKIP() << "no unshare";
+    TempDir dir;
+    QProcess p;
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k none \"$1\" || exit 77; exec \"$2\" save \"$1/Kestrova.ini\" 200000");
+    p.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), dir.path(),
+                      QStringLiteral(PLATFORM_PEER)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    if (p.exitCode() == 77 || (p.exitCode() != 3 && p.exitCode() != 0)) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(p.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Nie można utworzyć pliku %1/Kestrova.ini: Brak miejsca na dysku.").arg(dir.path()));
+}
+
+TEST(AtomicSave, WhatAKilledSaveLeftIsRecognisedByItsName) {
+    TempDir dir;
+    const char* gone[] = {"a.ini.Ab12Cd", "a.ini.000000"};
+    const char* kept[] = {"a.ini", "a.ini.bak", "a.ini.Ab12Cde", "a.ini.Ab-2Cd", "b.ini.Ab12Cd", "a.inix.Ab12Cd"};
+    for (const char* n : gone) dir.write(n, "x");
+    for (const char* n : kept) dir.write(n, "x");
+    RemoveSaveLeftovers(dir.file("a.ini"));
+    for (const char* n : gone) EXPECT_FALSE(dir.exists(n)) << n;
+    for (const char* n : kept) EXPECT_TRUE(dir.exists(n)) << n;
 }

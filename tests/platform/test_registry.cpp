@@ -2,9 +2,14 @@
 #include "registry.h"
 #include "tempdir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace plat;
 using testing_support::TempDir;
@@ -72,7 +77,7 @@ TEST_F(Registry, WrongTypesAndMissingValues) {
     unsigned char buf[4];
     EXPECT_EQ(raises([&] { r.ReadString(QStringLiteral("n")); }, QStringLiteral("Invalid data type for 'n'")), QString());
     EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("s")); }, QStringLiteral("Invalid data type for 's'")), QString());
-    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); }, QStringLiteral("Failed to get data for 'none'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); }, QStringLiteral("Nie można odczytać danych wartości 'none'")), QString());
     EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("b"), buf, 4); }, QStringLiteral("Invalid data type for 'b'")), QString());
     EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("n"), buf, 4); }, QStringLiteral("Invalid data type for 'n'")), QString());
     EXPECT_EQ(r.ReadString(QStringLiteral("none")), QString());
@@ -116,11 +121,11 @@ TEST_F(Registry, AReadOnlyRootRefusesCreationAndWrites) {
 
 TEST_F(Registry, AMalformedFileNamesFileAndLineAndIsNeverOverwritten) {
     struct Case { const char* text; const char* line; } cases[] = {
-        {"not a registry file\r\n", "line 1"},
-        {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:zz\r\n", "line 4"},
-        {"REGEDIT4\r\n\"v\"=\"x\"\r\n", "line 2"},
-        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n", "line 2"},
-        {"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"unterminated\r\n", "line 3"},
+        {"not a registry file\r\n", "wiersz 1"},
+        {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:zz\r\n", "wiersz 4"},
+        {"REGEDIT4\r\n\"v\"=\"x\"\r\n", "wiersz 2"},
+        {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n", "wiersz 2"},
+        {"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"unterminated\r\n", "wiersz 3"},
     };
     for (const Case& c : cases) {
         store.write(QStringLiteral("HKEY_CURRENT_USER.reg"), c.text);
@@ -131,7 +136,8 @@ TEST_F(Registry, AMalformedFileNamesFileAndLineAndIsNeverOverwritten) {
             r.WriteString(QStringLiteral("w"), QStringLiteral("x"));
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const ERegistryException& e) {
-            EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")) && e.Message.contains(QString::fromLatin1(c.line)))
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")) && e.Message.contains(QString::fromLatin1(c.line)) &&
+                        e.Message.contains(QStringLiteral("nie jest poprawnym tekstem REGEDIT4")))
                 << e.Message.toStdString();
         }
         EXPECT_EQ(store.read(QStringLiteral("HKEY_CURRENT_USER.reg")), c.text);
@@ -188,6 +194,176 @@ TEST_F(Registry, TheRunValueIsMirroredToAnAutostartEntry) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     r.DeleteValue(QStringLiteral("Kestrova"));
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(Registry, NamesWithControlCharactersAreRefusedBeforeAnythingIsWritten) {
+    { TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\K")); r.WriteString(QStringLiteral("v"), QStringLiteral("1")); }
+    const auto before = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    const QString bad[] = {QStringLiteral("a\rb"), QStringLiteral("a\nb"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                           QStringLiteral("tab\there"), QString(QChar(0x1F)), QStringLiteral("end\r\n")};
+    for (const QString& name : bad) {
+        TRegistry r;
+        r.RootKey = HKEY_CURRENT_USER;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K"), false));
+        EXPECT_THROW(r.WriteString(name, QStringLiteral("x")), ERegistryException) << name.toStdString();
+        EXPECT_THROW(r.WriteInteger(name, 1), ERegistryException);
+        EXPECT_THROW(r.OpenKey(QStringLiteral("\\K\\") + name + QStringLiteral("\\DefaultIcon"), true), ERegistryException);
+        EXPECT_FALSE(r.KeyExists(QStringLiteral("\\K\\") + name));
+        EXPECT_EQ(store.read(QStringLiteral("HKEY_CURRENT_USER.reg")), before) << name.toStdString();
+    }
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K"), false));
+    EXPECT_EQ(r.ReadString(QStringLiteral("v")), QStringLiteral("1"));
+}
+
+TEST_F(Registry, KeyDepthAndNameLengthsFollowTheRegistryLimits) {
+    auto path = [](int levels, int nameLength) {
+        QString p;
+        for (int i = 0; i < levels; ++i) p += QLatin1Char('\\') + QString(i == levels - 1 ? nameLength : 1, QLatin1Char('k'));
+        return p;
+    };
+    struct Case { int levels, keyName, valueName; bool stored; } cases[] = {
+        {512, 1, 1, true}, {513, 1, 1, false}, {1, 255, 1, true}, {1, 256, 1, false},
+        {1, 1, 16383, true}, {1, 1, 16384, false},
+    };
+    for (const Case& c : cases) {
+        const auto before = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+        bool stored = false;
+        try {
+            TRegistry r;
+            r.RootKey = HKEY_CURRENT_USER;
+            if (r.OpenKey(path(c.levels, c.keyName), true)) {
+                r.WriteInteger(QString(c.valueName, QLatin1Char('v')), 1);
+                stored = true;
+            }
+        } catch (const ERegistryException&) {
+        }
+        EXPECT_EQ(stored, c.stored) << c.levels << " " << c.keyName << " " << c.valueName;
+        if (!c.stored) {
+            // A refused key leaves the file as it was; beside a refused value name
+            // only the key it was to go under is there.
+            const auto after = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+            EXPECT_EQ(after.find("dword"), std::string::npos);
+            if (c.valueName <= 16383) {
+                EXPECT_EQ(after, before);
+            }
+        }
+        QFile::remove(RegistryStore::FileFor(HKEY_CURRENT_USER));
+    }
+}
+
+TEST_F(Registry, AHandWrittenKeyBeyondTheLimitsIsAnErrorNotAGrowingFile) {
+    std::string deep = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
+    for (int i = 0; i < 1000; ++i) deep += "\\a";
+    deep += "]\r\n\"v\"=\"x\"\r\n";
+    store.write(QStringLiteral("HKEY_CURRENT_USER.reg"), deep);
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    try {
+        r.OpenKey(QStringLiteral("\\Other"), true);
+        r.WriteInteger(QStringLiteral("n"), 1);
+        ADD_FAILURE() << "no error";
+    } catch (const ERegistryParseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("wiersz 3"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(store.read(QStringLiteral("HKEY_CURRENT_USER.reg")), deep);
+}
+
+TEST_F(Registry, ACommentEndingInABackslashHidesNothing) {
+    store.write(QStringLiteral("HKEY_CURRENT_USER.reg"),
+                "REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n; \"old\"=hex:01,\\\r\n\"v\"=\"seen\"\r\n"
+                "  ;x=hex \\\r\n\"w\"=dword:00000002\r\n");
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\A"), false));
+    EXPECT_EQ(r.ReadString(QStringLiteral("v")), QStringLiteral("seen"));
+    EXPECT_EQ(r.ReadInteger(QStringLiteral("w")), 2);
+    EXPECT_EQ(r.GetValueNames().size(), 2);
+}
+
+TEST_F(Registry, TheParsedFileIsKeptOnlyWhileTheFileIsTheSame) {
+    { TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\A")); r.WriteString(QStringLiteral("v"), QStringLiteral("one")); }
+    const auto first = RegistryStore::Load(HKEY_CURRENT_USER);
+    EXPECT_EQ(RegistryStore::Load(HKEY_CURRENT_USER), first) << "an unchanged file is not parsed again";
+    const QString file = RegistryStore::FileFor(HKEY_CURRENT_USER);
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    auto text = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    auto at = text.find("one");
+    ASSERT_NE(at, std::string::npos);
+
+    // Changed in place, same size: only the modification time tells.
+    text.replace(at, 3, "two");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\A"), false));
+    EXPECT_EQ(r.ReadString(QStringLiteral("v")), QStringLiteral("two"));
+
+    // Replaced by another file of the same size and time: the inode tells.
+    text.replace(at, 3, "six");
+    store.write(QStringLiteral("new.reg"), text);
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    const QByteArray other = QFile::encodeName(store.file(QStringLiteral("new.reg")));
+    timespec same[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.constData(), same, 0), 0);
+    ASSERT_EQ(::rename(other.constData(), name.constData()), 0);
+    EXPECT_EQ(r.ReadString(QStringLiteral("v")), QStringLiteral("six"));
+
+    // Our own write is seen at once.
+    r.WriteString(QStringLiteral("v"), QStringLiteral("seven"));
+    EXPECT_EQ(r.ReadString(QStringLiteral("v")), QStringLiteral("seven"));
+    EXPECT_NE(store.read(QStringLiteral("HKEY_CURRENT_USER.reg")).find("seven"), std::string::npos);
+}
+
+TEST_F(Registry, AStoreFileThatIsNoFileIsAnErrorAndNeverWaits) {
+    const QString file = RegistryStore::FileFor(HKEY_CURRENT_USER);
+    QDir().mkpath(RegistryStore::Directory());
+    struct Case { const char* what; std::function<void()> make; } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(file)); }},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        TRegistry r;
+        r.RootKey = HKEY_CURRENT_USER;
+        try {
+            r.OpenKey(QStringLiteral("\\A"), false);
+            ADD_FAILURE() << "no error for a " << c.what;
+        } catch (const ERegistryException& e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Nie można odczytać pliku rejestru"))) << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")));
+        }
+        EXPECT_THROW(r.OpenKey(QStringLiteral("\\A"), true), ERegistryException);
+        QFileInfo fi(file);
+        EXPECT_FALSE(fi.isFile()) << "a " << c.what << " is never replaced";
+        QFile::remove(file);
+        QDir().rmdir(file);
+    }
+}
+
+TEST_F(Registry, WhatAKilledSaveLeftBesideTheStoreIsRemoved) {
+    QDir().mkpath(RegistryStore::Directory());
+    store.write(QStringLiteral("HKEY_CURRENT_USER.reg"), "REGEDIT4\r\n");
+    const QString left[] = {QStringLiteral("HKEY_CURRENT_USER.reg.aB3xYz"), QStringLiteral("HKEY_CURRENT_USER.reg.Q12345")};
+    const QString kept[] = {QStringLiteral("HKEY_CURRENT_USER.reg.notes"), QStringLiteral("HKEY_CURRENT_USER.reg.1234567"),
+                            QStringLiteral("other.reg.aB3xYz")};
+    for (const QString& n : left) store.write(n, "REGEDIT4\r\n[HKEY_CURRENT_USER\\half");
+    for (const QString& n : kept) store.write(n, "x");
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    EXPECT_FALSE(r.KeyExists(QStringLiteral("\\A")));
+    for (const QString& n : left) EXPECT_FALSE(store.exists(n)) << n.toStdString();
+    for (const QString& n : kept) EXPECT_TRUE(store.exists(n)) << n.toStdString();
 }
 
 TEST(DesktopExec, QuotingFollowsTheDesktopEntryRules) {

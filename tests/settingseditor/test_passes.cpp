@@ -105,7 +105,7 @@ TEST_F(ReadPass, MalformedFileIsAClearError) {
         FAIL() << "no error";
     } catch (const plat::ERegistryParseError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg"))) << e.Message.toStdString();
-        EXPECT_TRUE(e.Message.contains(QStringLiteral("line 4"))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("wiersz 4"))) << e.Message.toStdString();
     }
 }
 
@@ -238,6 +238,19 @@ TEST_F(ApplyPass, TextWithLineBreakKeepsTheStoreReadable) {
     ReadOptions(back);
     EXPECT_EQ(back.text[51], QStringLiteral("two\r\nlines"));
     EXPECT_FALSE(back.checked[2]);
+}
+
+// A class name holding a line break names no key the store can hold: the
+// apply pass stops with the registry error and the file stays readable.
+TEST_F(ApplyPass, AClassNameWithALineBreakIsRefusedAndTheStoreStaysReadable) {
+    PutValue({HKEY_CLASSES_ROOT, ".bmp", "", REG_SZ, Bytes("Paint.Picture\r\nX")});
+    RecordingControls controls;
+    controls.marked[63] = true;
+    EXPECT_THROW(ApplyOptions(controls), plat::ERegistryException);
+    EXPECT_EQ(FileBytes(StoreFile(HKEY_LOCAL_MACHINE)).find("Paint.Picture\r\n"), std::string::npos);
+    RecordingControls back;
+    EXPECT_NO_THROW(ReadOptions(back));
+    EXPECT_EQ(Value(HKEY_CLASSES_ROOT, ".bmp", "")->data, Bytes("Paint.Picture\r\nX"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "application.h"
 #include "exceptions.h"
 #include "fakeseam.h"
+#include "inifile.h"
 #include "registry.h"
 #include "tempdir.h"
 #include "shell/unit_main.h"
@@ -8,8 +9,21 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using testing_support::fake;
 using testing_support::TempDir;
@@ -215,6 +229,108 @@ TEST_F(Organiser, OpeningAnOpenWindowBeepsAndMakesNoSecond) {
     EXPECT_EQ(fake().beeps, std::vector<unsigned>{0x30});
     EXPECT_TRUE(first->isVisible());
     delete first;
+}
+
+// The settings reader trims by the programs' one rule: code 32 or less.
+TEST_F(Organiser, QuickDialTextsAreTrimmedByTheOneRule) {
+    folder.write(QStringLiteral("Kestrova.ini"),
+                 "[Szybkie wybieranie]\n01_Nazwa_=\x01Jan Kowalski\x1F\n01Telefon=\t012\xA0\n"
+                 "02_Nazwa_=\xA0" "Ewa\n02Telefon= \x02 345 \r\n");
+    start();
+    EXPECT_EQ(main->SzybkieNazwy[1], QStringLiteral("Jan Kowalski"));
+    EXPECT_EQ(main->SzybkieTelefony[1], QStringLiteral("012") + QChar(0xA0));
+    EXPECT_EQ(main->SzybkieNazwy[2], QChar(0xA0) + QStringLiteral("Ewa"));
+    EXPECT_EQ(main->SzybkieTelefony[2], QStringLiteral("345"));
+}
+
+TEST_F(Organiser, NumbersThatAreNotWholeGiveTheirDefaults) {
+    folder.write(QStringLiteral("Kestrova.ini"),
+                 "[Kontakty]\nOstatnia_Pozycja=-2147483648\n"
+                 "[Kalkulacje]\nKALK=0x+5\nVAT1=0x 5\nVAT2=0x-5\n[Terminy]\nZAKRES=0x1F\nAUTOTERMINY=0x\n");
+    start();
+    EXPECT_EQ(main->OstatniaPozycja, 0);
+    EXPECT_EQ(main->KategoriaKalk, 0);
+    EXPECT_EQ(main->StawkaVAT1, 22);
+    EXPECT_EQ(main->StawkaVAT2, 7);
+    EXPECT_EQ(main->ZakresTerminow, 31);
+    EXPECT_EQ(main->TerminyNaStarcie, 1);
+    folder.write(QStringLiteral("Kestrova.ini"), "[Kontakty]\nOstatnia_Pozycja=-2147483647\n");
+    main->INIOdczytaj(TForm_Main::PlikUstawien());
+    EXPECT_EQ(main->OstatniaPozycja, INT_MIN);
+}
+
+TEST_F(Organiser, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
+    struct Case { const char* what; std::function<void(const QString&)> make; } cases[] = {
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+        {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        const QString path = TForm_Main::PlikUstawien();
+        c.make(path);
+        fake().boxes.clear();
+        start();
+        ASSERT_EQ(fake().boxes.size(), 1u) << c.what;
+        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można odczytać pliku ") + QDir::toNativeSeparators(path)))
+            << fake().boxes[0].text.toStdString();
+        EXPECT_EQ(main->StawkaVAT1, 22);
+        main->SzybkieNazwy[1] = QStringLiteral("Jan");
+        try {
+            main->INIZapisz(path);
+            ADD_FAILURE() << "no error for a " << c.what;
+        } catch (const plat::EFCreateError& e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("zostaje bez zmian"))) << e.Message.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo(path).isFile()) << "the " << c.what << " was replaced";
+        delete main;
+        main = nullptr;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+}
+
+TEST_F(Organiser, WhatAKilledSaveLeftIsRemovedAtStart) {
+    QDir(folder.path()).mkpath(QStringLiteral("notes"));
+    QDir(folder.path()).mkpath(QStringLiteral("foto"));
+    const QString gone[] = {QStringLiteral("Kestrova.ini.a1B2c3"), QStringLiteral("Kestrova.data.ZZZZZZ"),
+                            QStringLiteral("Kestrova.term.000000"), QStringLiteral("notes/10000.txt.Qw3rty"),
+                            QStringLiteral("foto/10001.jpg.aSdFgH")};
+    const QString kept[] = {QStringLiteral("Kestrova.ini"), QStringLiteral("Kestrova.ini.bak"), QStringLiteral("Kestrova.data.1234567"),
+                            QStringLiteral("notes/10000.txt"), QStringLiteral("notes/10000.doc.Qw3rty"), QStringLiteral("other.a1B2c3")};
+    for (const QString& n : gone) folder.write(n, "half");
+    for (const QString& n : kept) folder.write(n, "[Terminy]\r\n");
+    start();
+    for (const QString& n : gone) EXPECT_FALSE(folder.exists(n)) << n.toStdString();
+    for (const QString& n : kept) EXPECT_TRUE(folder.exists(n)) << n.toStdString();
+}
+
+// Another process writes the settings over and over and is killed at a
+// random moment: the file it leaves is always one whole generation.
+TEST_F(Organiser, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewSettingsWhole) {
+    const QString path = folder.file(QStringLiteral("Kestrova.ini"));
+    std::mt19937 random(12345);
+    int trials = 0, seenNew = 0;
+    for (int trial = 0; trial < 25; ++trial) {
+        QProcess writer;
+        writer.start(QStringLiteral(SETTINGS_PEER), {folder.folder()});
+        ASSERT_TRUE(writer.waitForReadyRead(60000));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer ended by itself";
+        ++trials;
+        const plat::TIniFile ini(path);
+        const int g = ini.ReadInteger(QStringLiteral("Kalkulacje"), QStringLiteral("KALK"), -1);
+        ASSERT_GE(g, 1) << "trial " << trial;
+        ++seenNew;
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Kontakty"), QStringLiteral("Ostatnia_Pozycja"), -1), g + 1);
+        for (int k = 1; k <= 8; ++k) {
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("0%1_Nazwa_").arg(k), QString()),
+                      QStringLiteral("n%1").arg(g)) << "trial " << trial;
+            EXPECT_EQ(ini.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("0%1Telefon").arg(k), QString()),
+                      QStringLiteral("t%1").arg(g)) << "trial " << trial;
+        }
+    }
+    EXPECT_GT(seenNew, trials / 2);
 }
 
 } // namespace
