@@ -1,6 +1,8 @@
 // The tray menu's window openers and the appointments reminder at start.
 #include "unit_main.h"
 
+#include "files.h"
+#include "unit_inform.h"
 #include "unit_shared.h"
 #include "appointments/unit_bio.h"
 #include "appointments/unit_kalk.h"
@@ -26,12 +28,12 @@ void TForm_Main::KalkulacjeClick() {
     OpenToolWindow(Form_Kalk, [](TForm_Kalk&) { UstawFormatDaty(); });
 }
 
-void TForm_Main::InformacjeClick() {
-    // The about window opens here.
-}
+void TForm_Main::InformacjeClick() { OpenToolWindow(Form_Inform, [](TForm_Inform&) {}); }
 
 void TForm_Main::Pomoc1Click() {
-    // The help page opens here.
+    const QString local = plat::seam().ProgramFolder() + QStringLiteral("index.html");
+    if (plat::FileExists(local)) plat::seam().ShellOpen(QStringLiteral("open"), local);
+    else plat::seam().ShellOpen(QStringLiteral("open"), AdresStrony + QStringLiteral("pomoc.html"));
 }
 
 void TForm_Main::PrzypomnienieNaStarcie() {

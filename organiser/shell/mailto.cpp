@@ -1,0 +1,9 @@
+#include "mailto.h"
+
+#include <QUrl>
+
+QString MailtoAddress(const QString& address, const QString& subject) {
+    QString url = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"));
+    if (!subject.isEmpty()) url += QStringLiteral("?subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject));
+    return url;
+}
