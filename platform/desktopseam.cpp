@@ -117,4 +117,9 @@ QString DesktopSeam::ProgramFolder() {
 
 QString DesktopSeam::ProgramFile() { return QCoreApplication::applicationFilePath(); }
 
+// The freedesktop desktops keep no shell icon cache of ours and offer no
+// message for such a change: the desktop's own icon caches follow its
+// theme. Nothing is passed on.
+void DesktopSeam::ShellChangeNotify(long, unsigned) {}
+
 } // namespace plat

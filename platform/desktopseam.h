@@ -15,6 +15,7 @@ public:
     double Now() override;
     QString ProgramFolder() override;
     QString ProgramFile() override;
+    void ShellChangeNotify(long eventId, unsigned flags) override;
 };
 
 // The one instance the programs install.

@@ -50,7 +50,14 @@ public:
     virtual QString ProgramFolder() = 0;
     // The full path of the running program file.
     virtual QString ProgramFile() = 0;
+    // Tells the desktop that system icons or file associations changed
+    // (the shell's change events and flags, with no items).
+    virtual void ShellChangeNotify(long eventId, unsigned flags) { (void)eventId, (void)flags; }
 };
+
+// Shell change events and flags the programs send.
+enum : long { SHCNE_UPDATEIMAGE = 0x8000, SHCNE_ASSOCCHANGED = 0x08000000 };
+enum : unsigned { SHCNF_FLUSH = 0x1000 };
 
 Seam& seam();
 // Installs another seam (tests); nullptr brings back the production one.

@@ -2,6 +2,7 @@
 #include "application.h"
 #include "guiapplication.h"
 #include "unit1.h"
+#include "unit2.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     plat::Application::SetTitle(QStringLiteral("Vardelmonter Windows 98"));
     try {
         TForm1 form;
+        TForm2 picker;
         form.show();
         app.exec();
     } catch (const std::exception& e) {

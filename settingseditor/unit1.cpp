@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "jpeg.h"
 #include "passes.h"
+#include "questionicon.h"
 #include "registrystrings.h"
 #include "seam.h"
 
@@ -419,6 +420,12 @@ void TForm1::BuildIconPage() {
     IconsListBox->setProperty(kHintProperty,
                               U("Kliknij dwukrotnie lub naciśnij przycisk 'Zmień', aby zmienić wybraną ikonę."));
     for (const SystemIconRow& r : SystemIconTable) IconsListBox->addItem(r.Caption());
+    IconsListBox->setItemDelegate(new OwnerDrawDelegate(
+        QSize((553 - 4) / 3, 34),
+        [this](QPainter* canvas, int index, const QRect& rect, TOwnerDrawState state) {
+            IconsListBoxDrawItem(IconsListBox, canvas, index, rect, state);
+        },
+        IconsListBox));
     connect(IconsListBox, &QListWidget::itemDoubleClicked, this,
             plat::Handler([this] { DisplayDialogButtonClick(IconsListBox); }));
 
@@ -429,6 +436,12 @@ void TForm1::BuildIconPage() {
     RCIButton = MakeButton(Ikony, "RCIButton", "O&dbuduj", 480, 168,
                            "Odbudowuje bufor pamięci podręcznej ikon systemowych.");
     RCIButton->setEnabled(false);
+    QuestionIcon = new QLabel(this);
+    QuestionIcon->setObjectName(QStringLiteral("QuestionIcon"));
+    QuestionIcon->setGeometry(272, 312, 32, 32);
+    QuestionIcon->setPixmap(QPixmap::fromImage(QuestionIconImage()));
+    QuestionIcon->setEnabled(false);
+    QuestionIcon->hide();
     connect(DisplayDialogButton, &QPushButton::clicked, this,
             plat::Handler([this] { DisplayDialogButtonClick(DisplayDialogButton); }));
     connect(DefaultButton, &QPushButton::clicked, this, plat::Handler([this] { DefaultButtonClick(DefaultButton); }));

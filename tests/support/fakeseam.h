@@ -21,6 +21,7 @@ public:
     std::vector<std::pair<QString, QString>> opened;        // verb, target
     std::vector<std::pair<QString, QStringList>> started;   // program, args
     std::vector<plat::FileDialogRequest> dialogs;
+    std::vector<std::pair<long, unsigned>> shellNotifications;   // event, flags
 
     // Answers in order; an empty queue answers the box's first button.
     std::deque<int> boxAnswers;
@@ -42,6 +43,7 @@ public:
     double Now() override { return now; }
     QString ProgramFolder() override { return programFolder; }
     QString ProgramFile() override { return programFile; }
+    void ShellChangeNotify(long eventId, unsigned flags) override { shellNotifications.emplace_back(eventId, flags); }
 };
 
 // The fake every test runs with; reset before each test.
