@@ -199,6 +199,20 @@ public:
     void FindDialog1Show();
     void FindDialog1Find();
 
+    // Quick dial and the buttons beside the fields.
+    void Button_SzybkieClick();
+    void SB_SzybkieTelDomClick();
+    void SB_SzybkieTelSluClick();
+    void SB_SzybkieTelKomClick();
+    void SB_TelDomClick();
+    void SB_TelSluClick();
+    void SB_TelKomClick();
+    void SB_EmailClick();
+    void SB_DomURLClick();
+    void SB_PracaURLClick();
+    void SB_UrodzinyClick(QObject* sender);
+    void Button_BiorytmyClick();
+
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
     QString TekstPola(int pole) const;
@@ -221,6 +235,9 @@ private:
     void polaczZegar();
     void polaczSzukanie();
     void kodExit(QLineEdit* edit);
+    void polaczAkcje();
+    void szybkieKopiuj(QLineEdit* numer, const QString& przyrostek);
+    void otworzStrone(QLineEdit* adres);
 
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;
