@@ -488,6 +488,13 @@ void TForm1::BuildAboutPage() {
     note.setPixelSize(13);
     Label17->setFont(note);
     SetFontColour(Label17, QColor(255, 255, 255));
+    // White on the button face cannot be read: the note gets a dark ground
+    // of its own (navy, far above 4.5:1 against white).
+    Label17->setAutoFillBackground(true);
+    QPalette ground = Label17->palette();
+    ground.setColor(QPalette::Window, QColor(0, 0, 128));
+    Label17->setPalette(ground);
+    Label17->setMargin(4);
     Label17->setText(U("Część opcji wymaga by system został ponownie załadowany do pamięci. Nie można używać niniejszego "
                        "programu wyłącznie na własną odpowiedzialność. Jeśli Twój system padnie będzie to również moja "
                        "wina. W takim wypadku przepraszam, errare humanum est."));

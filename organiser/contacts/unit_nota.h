@@ -206,6 +206,19 @@ public:
     void druk_UstawieniaClick();
     // The card's texts as the controls show them, saved or not.
     nota::Wizytowka DaneWizytowki() const;
+    // Quick dial and the buttons beside the fields.
+    void Button_SzybkieClick();
+    void SB_SzybkieTelDomClick();
+    void SB_SzybkieTelSluClick();
+    void SB_SzybkieTelKomClick();
+    void SB_TelDomClick();
+    void SB_TelSluClick();
+    void SB_TelKomClick();
+    void SB_EmailClick();
+    void SB_DomURLClick();
+    void SB_PracaURLClick();
+    void SB_UrodzinyClick(QObject* sender);
+    void Button_BiorytmyClick();
 
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
@@ -230,6 +243,9 @@ private:
     void polaczSzukanie();
     void kodExit(QLineEdit* edit);
     void podlaczDruk();
+    void polaczAkcje();
+    void szybkieKopiuj(QLineEdit* numer, const QString& przyrostek);
+    void otworzStrone(QLineEdit* adres);
 
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;
