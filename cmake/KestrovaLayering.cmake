@@ -62,7 +62,7 @@ endfunction()
 
 function(kestrova_check_layering)
   kestrova_forbid_links(TARGET platform_core FORBID Qt6::Gui Qt6::Widgets platform_gui)
-  foreach(t kestrova_data qvn_core vardel2_core)
+  foreach(t kestrova_data kestrova_drawing qvn_core vardel2_core)
     kestrova_forbid_links(TARGET ${t} FORBID Qt6::Widgets platform_gui kestrova_core qvn_forms vardel2_forms)
   endforeach()
 endfunction()

@@ -95,6 +95,8 @@ QString DesktopSeam::FileDialog(QWidget* owner, const FileDialogRequest& r) {
         return dlg.selectedFiles().front();
     }
     QFileDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
+    // The filter names read as written; the patterns are not shown again after them.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
@@ -116,5 +118,10 @@ QString DesktopSeam::ProgramFolder() {
 }
 
 QString DesktopSeam::ProgramFile() { return QCoreApplication::applicationFilePath(); }
+
+// The freedesktop desktops keep no shell icon cache of ours and offer no
+// message for such a change: the desktop's own icon caches follow its
+// theme. Nothing is passed on.
+void DesktopSeam::ShellChangeNotify(long, unsigned) {}
 
 } // namespace plat

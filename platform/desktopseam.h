@@ -15,6 +15,8 @@ public:
     double Now() override;
     QString ProgramFolder() override;
     QString ProgramFile() override;
+    TPrinter& Printer() override;   // qtprinter.cpp
+    void ShellChangeNotify(long eventId, unsigned flags) override;
 };
 
 // The one instance the programs install.

@@ -28,5 +28,7 @@ class EInvalidGraphic : public Exception { using Exception::Exception; };
 class ERegistryException : public Exception { using Exception::Exception; };
 // A registry store file that is not REGEDIT4 text; names the file and line.
 class ERegistryParseError : public ERegistryException { using ERegistryException::ERegistryException; };
+// A print job that could not be started or finished.
+class EPrinter : public Exception { using Exception::Exception; };
 
 } // namespace plat

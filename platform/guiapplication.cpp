@@ -4,7 +4,14 @@
 #include "datetime.h"
 #include "desktopseam.h"
 
+#include "exceptions.h"
+#include "files.h"
+
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -31,6 +38,28 @@ void InitQtApplication(QApplication& app) {
     QLocale::setDefault(UiLocale());
     setProductionSeam(&desktopSeam());
     SetActiveWindowSource([]() -> QWidget* { return QApplication::activeWindow(); });
+}
+
+void SetApplicationIcon(const QIcon& icon, const QString& name) {
+    QApplication::setWindowIcon(icon);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || icon.isNull()) return;
+    for (int size : {32, 48}) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!icon.pixmap(size, size).toImage().save(&buffer, "PNG")) continue;
+        const QString dir = QStringLiteral("%1/icons/hicolor/%2x%2/apps").arg(data).arg(size);
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        const Bytes bytes(png.constData(), static_cast<size_t>(png.size()));
+        if (auto old = ReadBytes(path); old && *old == bytes) continue;
+        try {
+            QDir().mkpath(dir);
+            SaveBytesAtomic(path, bytes);
+        } catch (const Exception&) {
+            // Without a writable data folder the desktop shows its default icon.
+        }
+    }
 }
 
 } // namespace plat

@@ -1,11 +1,19 @@
 #pragma once
 // Setting up the Qt application of a program with windows.
 class QApplication;
+class QIcon;
+class QString;
 
 namespace plat {
 
 // Polish texts for Qt's own buttons and dialogs, the fonts the forms name
 // mapped to installed ones, and the desktop as the production seam.
 void InitQtApplication(QApplication& app);
+
+// The program's icon for its windows and for the desktop: set as the
+// application's window icon and stored, when it differs, as
+// <name>.png in the user's hicolor icon theme (32 and 48 pixels), so that
+// desktop entries name it by Icon=<name>.
+void SetApplicationIcon(const QIcon& icon, const QString& name);
 
 } // namespace plat

@@ -575,7 +575,7 @@ void RegistryStore::SyncAutostart(const RegistryHive& hive) {
     }
     const QString exec = DesktopExecQuote(fromCp1250(v->data));
     const QString text = QStringLiteral(
-        "[Desktop Entry]\nType=Application\nName=Kestrova\nExec=%1\nTerminal=false\n"
+        "[Desktop Entry]\nType=Application\nName=Kestrova\nExec=%1\nIcon=kestrova\nTerminal=false\n"
         "X-GNOME-Autostart-enabled=true\nX-Registry-Run-Value=Kestrova\n").arg(exec);
     const QByteArray utf8 = text.toUtf8();
     auto old = ReadBytes(entry);

@@ -1,6 +1,7 @@
 #include "seam.h"
 
 #include "application.h"
+#include "printer.h"
 
 #include <QtGlobal>
 
@@ -9,6 +10,8 @@ namespace {
 Seam* g_seam = nullptr;
 Seam* g_production = nullptr;
 } // namespace
+
+TPrinter& Seam::Printer() { return NoPrinter(); }
 
 Seam& seam() {
     if (g_seam) return *g_seam;

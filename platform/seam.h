@@ -10,6 +10,8 @@ class QWidget;
 
 namespace plat {
 
+class TPrinter;
+
 // Message box styles and answers, with the values Windows gives them.
 enum : unsigned {
     MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
@@ -50,7 +52,17 @@ public:
     virtual QString ProgramFolder() = 0;
     // The full path of the running program file.
     virtual QString ProgramFile() = 0;
+    // The printer object printing uses; without one, a system that has no
+    // printer.
+    virtual TPrinter& Printer();
+    // Tells the desktop that system icons or file associations changed
+    // (the shell's change events and flags, with no items).
+    virtual void ShellChangeNotify(long eventId, unsigned flags) { (void)eventId, (void)flags; }
 };
+
+// Shell change events and flags the programs send.
+enum : long { SHCNE_UPDATEIMAGE = 0x8000, SHCNE_ASSOCCHANGED = 0x08000000 };
+enum : unsigned { SHCNF_FLUSH = 0x1000 };
 
 Seam& seam();
 // Installs another seam (tests); nullptr brings back the production one.
@@ -63,6 +75,7 @@ inline int MessageBox(QWidget* owner, const QString& text, const QString& captio
     return seam().MessageBox(owner, text, caption, flags);
 }
 inline void MessageBeep(unsigned type) { seam().MessageBeep(type); }
+inline TPrinter& Printer() { return seam().Printer(); }
 // A box with the text and an OK button, captioned with the application title.
 void ShowMessage(const QString& text);
 

@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "jpeg.h"
 #include "passes.h"
+#include "questionicon.h"
 #include "registrystrings.h"
 #include "seam.h"
 
@@ -419,6 +420,12 @@ void TForm1::BuildIconPage() {
     IconsListBox->setProperty(kHintProperty,
                               U("Kliknij dwukrotnie lub naciśnij przycisk 'Zmień', aby zmienić wybraną ikonę."));
     for (const SystemIconRow& r : SystemIconTable) IconsListBox->addItem(r.Caption());
+    IconsListBox->setItemDelegate(new OwnerDrawDelegate(
+        QSize((553 - 4) / 3, 34),
+        [this](QPainter* canvas, int index, const QRect& rect, TOwnerDrawState state) {
+            IconsListBoxDrawItem(IconsListBox, canvas, index, rect, state);
+        },
+        IconsListBox));
     connect(IconsListBox, &QListWidget::itemDoubleClicked, this,
             plat::Handler([this] { DisplayDialogButtonClick(IconsListBox); }));
 
@@ -429,6 +436,12 @@ void TForm1::BuildIconPage() {
     RCIButton = MakeButton(Ikony, "RCIButton", "O&dbuduj", 480, 168,
                            "Odbudowuje bufor pamięci podręcznej ikon systemowych.");
     RCIButton->setEnabled(false);
+    QuestionIcon = new QLabel(this);
+    QuestionIcon->setObjectName(QStringLiteral("QuestionIcon"));
+    QuestionIcon->setGeometry(272, 312, 32, 32);
+    QuestionIcon->setPixmap(QPixmap::fromImage(QuestionIconImage()));
+    QuestionIcon->setEnabled(false);
+    QuestionIcon->hide();
     connect(DisplayDialogButton, &QPushButton::clicked, this,
             plat::Handler([this] { DisplayDialogButtonClick(DisplayDialogButton); }));
     connect(DefaultButton, &QPushButton::clicked, this, plat::Handler([this] { DefaultButtonClick(DefaultButton); }));
@@ -475,6 +488,13 @@ void TForm1::BuildAboutPage() {
     note.setPixelSize(13);
     Label17->setFont(note);
     SetFontColour(Label17, QColor(255, 255, 255));
+    // White on the button face cannot be read: the note gets a dark ground
+    // of its own (navy, far above 4.5:1 against white).
+    Label17->setAutoFillBackground(true);
+    QPalette ground = Label17->palette();
+    ground.setColor(QPalette::Window, QColor(0, 0, 128));
+    Label17->setPalette(ground);
+    Label17->setMargin(4);
     Label17->setText(U("Część opcji wymaga by system został ponownie załadowany do pamięci. Nie można używać niniejszego "
                        "programu wyłącznie na własną odpowiedzialność. Jeśli Twój system padnie będzie to również moja "
                        "wina. W takim wypadku przepraszam, errare humanum est."));

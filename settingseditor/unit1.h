@@ -4,10 +4,12 @@
 // carries its change mark in the property "Tag" (0 unmarked, 1 marked) and
 // shows it in blue: a check box in its own text, an edit in its panel.
 #include "optiontable.h"
+#include "imagelist.h"
+#include "ownerdraw.h"
 #include "systemicons.h"
 
 #include <QColor>
-#include <QIcon>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -19,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPainter;
 class QPushButton;
 class QTabWidget;
 
@@ -26,6 +29,8 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 // Font colour of a marked option control.
 inline const QColor ChangedColour = QColor(0, 0, 255);
+// Text colour of an icon row changed since the last read pass.
+inline const QColor ChangedIconTextColour = QColor(255, 255, 255);
 // The home page the about page links to.
 extern const QString HomePageAddress;
 
@@ -124,6 +129,8 @@ public:
     QPushButton* DisplayDialogButton = nullptr;
     QPushButton* DefaultButton = nullptr;
     QPushButton* RCIButton = nullptr;
+    // Hidden: its picture stands for every icon that cannot be found.
+    QLabel* QuestionIcon = nullptr;
 
     // Ograniczenia.
     QCheckBox* DisableRegistryToolsBox = nullptr;
@@ -176,7 +183,7 @@ public:
     // Icon page: row r picked since the last read pass, and its location.
     std::array<bool, 40> IconChanged{};
     QStringList IconPaths;
-    std::vector<QIcon> SIImageList;
+    plat::TImageList SIImageList;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -199,7 +206,10 @@ public:
                       const QString& shellIndex);
     void SaveItemIcon(int item, const QString& classKey, IconTarget target, const QString& valueName,
                       const QString& shellIndex);
-    void SetItemIcon(const QString& location, const QIcon& icon);
+    void SetItemIcon(const QString& location, const QImage& icon);
+    void IconsListBoxDrawItem(QWidget* Control, QPainter* Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
+    // The selected icon row, or -1.
+    int SelectedIconRow() const;
     void DefaultButtonClick(QObject* Sender);
     void DisplayDialogButtonClick(QObject* Sender);
     void RCIButtonClick(QObject* Sender);

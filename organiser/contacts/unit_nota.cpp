@@ -397,6 +397,8 @@ void TForm_Notatniczek::buildControls() {
     connect(Button_Zapisz, &QToolButton::clicked, this, plat::Handler([this] { Button_ZapiszClick(); }));
     connect(Button_Kasuj, &QToolButton::clicked, this, plat::Handler([this] { Button_KasujClick(); }));
     connect(Button_Zamknij, &QPushButton::clicked, this, plat::Handler([this] { Button_ZamknijClick(); }));
+    podlaczDruk();
+    polaczAkcje();
 
     // Placed at the centre of the desktop.
     if (const QScreen* s = QGuiApplication::primaryScreen()) {

@@ -24,6 +24,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+namespace nota { struct Wizytowka; }
 namespace plat {
 class TFindDialog;
 }
@@ -202,6 +203,26 @@ public:
     // consumes the key.
     void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
 
+    // Business cards: print, the option items' check marks, printer set-up.
+    void druk1Click();
+    void druk_osobClick(QAction* Sender);
+    void druk_UstawieniaClick();
+    // The card's texts as the controls show them, saved or not.
+    nota::Wizytowka DaneWizytowki() const;
+    // Quick dial and the buttons beside the fields.
+    void Button_SzybkieClick();
+    void SB_SzybkieTelDomClick();
+    void SB_SzybkieTelSluClick();
+    void SB_SzybkieTelKomClick();
+    void SB_TelDomClick();
+    void SB_TelSluClick();
+    void SB_TelKomClick();
+    void SB_EmailClick();
+    void SB_DomURLClick();
+    void SB_PracaURLClick();
+    void SB_UrodzinyClick(QObject* sender);
+    void Button_BiorytmyClick();
+
     // The control of a record field; nullptr for the name (the name box).
     QLineEdit* EditPola(int pole) const;
     QString TekstPola(int pole) const;
@@ -226,6 +247,10 @@ private:
     void kodExit(QLineEdit* edit);
     void polaczKlawisze();
     bool klawiszFiltr(QObject* watched, QEvent* e);
+    void podlaczDruk();
+    void polaczAkcje();
+    void szybkieKopiuj(QLineEdit* numer, const QString& przyrostek);
+    void otworzStrone(QLineEdit* adres);
 
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;

@@ -103,12 +103,6 @@ bool TForm_Notatniczek::klawiszFiltr(QObject* watched, QEvent* e) {
     return key == 0;
 }
 
-// Commands of other parts of the window, run when the window has them.
-#define NOTA_KOMENDA(okno, nazwa) \
-    [](auto& o) {                 \
-        if constexpr (requires { o.nazwa(); }) o.nazwa(); \
-    }(okno)
-
 void TForm_Notatniczek::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
     // A held mouse button is part of the set as well.
     const bool bezMyszy = QGuiApplication::mouseButtons() == Qt::NoButton;
@@ -139,9 +133,9 @@ void TForm_Notatniczek::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModif
         case VK_DOWN:
             if (!ComboBox_Nazwa->DroppedDown()) ComboBox_Nazwa->SetItemIndex(Biezacy);
             return;
-        case VK_F1 + 0: NOTA_KOMENDA(*this, SB_TelDomClick); return;
-        case VK_F1 + 1: NOTA_KOMENDA(*this, SB_TelSluClick); return;
-        case VK_F1 + 2: NOTA_KOMENDA(*this, SB_TelKomClick); return;
+        case VK_F1 + 0: SB_TelDomClick(); return;
+        case VK_F1 + 1: SB_TelSluClick(); return;
+        case VK_F1 + 2: SB_TelKomClick(); return;
         case VK_F1 + 4: BitBtn1Click(); return;
         case VK_F1 + 5: BitBtn2Click(); return;
         case VK_F1 + 6: BitBtn3Click(); return;
@@ -156,9 +150,9 @@ void TForm_Notatniczek::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModif
     if (Shift == Qt::ControlModifier || Shift == Qt::AltModifier) {
         switch (Key) {
         case 'F': Button_SzukajClick(); return;
-        case 'M': NOTA_KOMENDA(*this, SB_EmailClick); return;
+        case 'M': SB_EmailClick(); return;
         case 'N': Button_DodajClick(); return;
-        case 'P': NOTA_KOMENDA(*this, druk1Click); return;
+        case 'P': druk1Click(); return;
         case 'S': Button_ZapiszClick(); return;
         default: return;
         }

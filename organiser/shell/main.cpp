@@ -2,6 +2,8 @@
 // the tray icon, and the settings written when the loop ends.
 #include "application.h"
 #include "guiapplication.h"
+#include "opentoolwindow.h"
+#include "pictures.h"
 #include "singleinstance.h"
 #include "unit_main.h"
 #include "unit_shared.h"
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     plat::InitQtApplication(app);
+    // The face of the tray icon, in its windows' title bars, the dialing
+    // window and the desktop's autostart entry.
+    plat::SetApplicationIcon(pictures::trayFace(pictures::Face::EyesClosed), QStringLiteral("kestrova"));
     // The tray keeps the program alive with no window open.
     app.setQuitOnLastWindowClosed(false);
     plat::Application::SetTitle(QStringLiteral("Kestrova"));
@@ -25,9 +30,11 @@ int main(int argc, char** argv) {
 
     plat::Guarded([main] { main->INIZapisz(TForm_Main::PlikUstawien()); });
     mapping.Close();
-    // Windows still open go without their close handlers.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != main && !w->parent()) delete w;
+    // Our tool windows still open go without their close handlers. Windows
+    // Qt keeps for itself (the tray icon's among them) go with the objects
+    // that own them: the main window's destruction takes the tray icon and
+    // the line, which hangs up a call still up.
+    ZniszczOknaNarzedziowe();
     delete main;
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The tool windows and the shell that opens them know each other only
-// through this: the one open instance of each window, and the two calls a
-// window makes when it is shown and when it has closed. The shell
-// implements the calls.
+// through this: the one open instance of each window, the two calls a
+// window makes when it is shown and when it has closed, and the few things
+// the contacts window asks of the main window. The shell implements them.
+#include <QString>
 
 class TForm_Notatniczek;
 class TForm_Terminy;
@@ -29,3 +30,10 @@ void ToolWindowClosed(W*& global) {
     global = nullptr;
     ToolWindowClosed();
 }
+
+// What the contacts window asks of the main window: the count of its modem
+// line's devices (0: no modem), its dial entry (refusals included) and the
+// rebuild of the tray's quick-dial items from the list.
+int MainLineDeviceCount();
+void MainDzwon(const QString& numer);
+void MainBuduj_Menu();

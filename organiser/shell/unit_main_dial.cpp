@@ -85,3 +85,15 @@ void TForm_Main::MI8Click(QAction* sender) { Dzwon(sender->property("Hint").toSt
 void TForm_Main::TAPILine1DropCall() {
     if (TAPILine1) TAPILine1->CloseLine();
 }
+
+int MainLineDeviceCount() {
+    return Form_Main && Form_Main->TAPILine1 ? static_cast<int>(Form_Main->TAPILine1->LineDeviceCount()) : 0;
+}
+
+void MainDzwon(const QString& numer) {
+    if (Form_Main) Form_Main->Dzwon(numer);
+}
+
+void MainBuduj_Menu() {
+    if (Form_Main) Form_Main->Buduj_Menu();
+}

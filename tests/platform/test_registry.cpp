@@ -191,6 +191,7 @@ TEST_F(Registry, TheRunValueIsMirroredToAnAutostartEntry) {
     f.open(QIODevice::ReadOnly);
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/my apps/Kestrova\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=kestrova\n"))) << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     r.DeleteValue(QStringLiteral("Kestrova"));
     EXPECT_FALSE(QFile::exists(entry));

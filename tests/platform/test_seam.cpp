@@ -3,8 +3,17 @@
 #include "guiapplication.h"
 #include "exceptions.h"
 #include "fakeseam.h"
+#include "tempdir.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+#include <QThread>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QPushButton>
 #include <QApplication>
@@ -71,4 +80,57 @@ TEST(QtApplication, PolishButtonsAndTheFormsFonts) {
     for (const char* family : {"MS Sans Serif", "Arial CE"})
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(family))).family(), QStringLiteral("Liberation Sans")) << family;
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Times New Roman CE"))).family(), QStringLiteral("Liberation Serif"));
+}
+
+// The file dialog's filter box shows each filter's name as the program
+// wrote it, the patterns not repeated after it.
+TEST(DesktopFileDialog, FilterNamesReadAsWritten) {
+    struct Case { const char* filter; QStringList shown; } cases[] = {
+        {"Wszystkie pliki (*.*)|*.*", {QStringLiteral("Wszystkie pliki (*.*)")}},
+        {"Tablice QVN|*.qvn", {QStringLiteral("Tablice QVN")}},
+        {"Obrazy|*.bmp;*.jpg|Wszystkie pliki (*.*)|*.*", {QStringLiteral("Obrazy"), QStringLiteral("Wszystkie pliki (*.*)")}},
+    };
+    DesktopSeam desktop;
+    for (const Case& c : cases) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            auto* box = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(box, nullptr);
+            for (int i = 0; i < box->count(); ++i) seen << box->itemText(i);
+            dlg->reject();
+        });
+        FileDialogRequest r;
+        r.filter = QString::fromUtf8(c.filter);
+        EXPECT_TRUE(desktop.FileDialog(nullptr, r).isEmpty());
+        EXPECT_EQ(seen, c.shown) << c.filter;
+    }
+}
+
+// The program's icon reaches its windows and the user's icon theme, where
+// desktop entries find it by name; an unchanged icon is not written again.
+TEST(ApplicationIcon, SetForTheWindowsAndStoredForTheDesktop) {
+    testing_support::TempDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QPixmap face(64, 64);
+    face.fill(QColor(255, 200, 0));
+    SetApplicationIcon(QIcon(face), QStringLiteral("probe"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    for (int size : {32, 48}) {
+        const QString png = data.file(QStringLiteral("icons/hicolor/%1x%1/apps/probe.png").arg(size));
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull()) << png.toStdString();
+        EXPECT_EQ(image.size(), QSize(size, size));
+        EXPECT_EQ(image.pixelColor(size / 2, size / 2), QColor(255, 200, 0));
+    }
+    const QString png32 = data.file(QStringLiteral("icons/hicolor/32x32/apps/probe.png"));
+    const QDateTime first = QFileInfo(png32).lastModified();
+    QThread::msleep(20);
+    SetApplicationIcon(QIcon(face), QStringLiteral("probe"));
+    EXPECT_EQ(QFileInfo(png32).lastModified(), first);
+    QApplication::setWindowIcon(QIcon());
+    if (saved.isNull()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", saved);
 }

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cmath>
 #include <memory>
 
 using namespace vardel2_test;
@@ -389,3 +390,33 @@ TEST_F(Window, WebPageLabelOpensTheHomePage) {
 }
 
 } // namespace
+
+namespace {
+// Relative luminance and contrast ratio of two colours (sRGB).
+double luminance(const QColor& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+TEST(Contrast, RatioOfKnownColours) {
+    EXPECT_NEAR(contrast(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(contrast(Qt::white, QColor(0xef, 0xef, 0xef)), 1.14, 0.01);
+}
+
+// The note on "O programie" reads against what is really behind it.
+TEST_F(Window, AboutNoteHasReadableContrast) {
+    Open();
+    QLabel* note = form->Label17;
+    const QWidget* behind = note->autoFillBackground() ? note : note->parentWidget();
+    const QColor text = note->palette().color(QPalette::WindowText);
+    const QColor ground = behind->palette().color(QPalette::Window);
+    EXPECT_GE(contrast(text, ground), 4.5) << text.name().toStdString() << " on " << ground.name().toStdString();
+    // What is drawn: a pixel of the ground inside the note.
+    const QImage shot = note->grab().toImage();
+    EXPECT_GE(contrast(text, shot.pixelColor(1, 1)), 4.5);
+}

@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "registry.h"
 #include "tempdir.h"
+#include "shell/opentoolwindow.h"
 #include "shell/unit_main.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <chrono>
 #include <climits>
@@ -229,6 +231,27 @@ TEST_F(Organiser, OpeningAnOpenWindowBeepsAndMakesNoSecond) {
     EXPECT_EQ(fake().beeps, std::vector<unsigned>{0x30});
     EXPECT_TRUE(first->isVisible());
     delete first;
+}
+
+// A window the window manager minimised comes back when asked for again;
+// the program's end destroys the tool windows it made, and only those.
+TEST_F(Organiser, AMinimisedWindowComesBackAndTheEndDestroysOnlyToolWindows) {
+    start();
+    Window* global = nullptr;
+    OpenToolWindow(global, [](Window&) {});
+    QPointer<Window> tool = global;
+    tool->showMinimized();
+    ASSERT_TRUE(tool->isMinimized());
+    OpenToolWindow(global, [](Window&) {});
+    EXPECT_FALSE(tool->isMinimized());
+    EXPECT_TRUE(tool->isVisible());
+
+    QPointer<QWidget> other = new QWidget;   // a window the program did not open as a tool window
+    other->show();
+    ZniszczOknaNarzedziowe();
+    EXPECT_TRUE(tool.isNull());
+    EXPECT_FALSE(other.isNull());
+    delete other.data();
 }
 
 // The settings reader trims by the programs' one rule: code 32 or less.

@@ -41,6 +41,11 @@ QString FakeSeam::FileDialog(QWidget*, const plat::FileDialogRequest& request) {
     return a;
 }
 
+
+plat::TPrinter& FakeSeam::Printer() {
+    return printer ? *printer : plat::NoPrinter();
+}
+
 FakeSeam& fake() {
     static FakeSeam f;
     return f;

@@ -1,5 +1,6 @@
 #pragma once
 // A seam that records every outside effect and answers from a script.
+#include "printer.h"
 #include "seam.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ public:
     std::vector<std::pair<QString, QString>> opened;        // verb, target
     std::vector<std::pair<QString, QStringList>> started;   // program, args
     std::vector<plat::FileDialogRequest> dialogs;
+    std::vector<std::pair<long, unsigned>> shellNotifications;   // event, flags
 
     // Answers in order; an empty queue answers the box's first button.
     std::deque<int> boxAnswers;
@@ -31,6 +33,8 @@ public:
     QString programFolder = QStringLiteral("/nonexistent/");
     QString programFile = QStringLiteral("/nonexistent/Kestrova");
     bool shellResult = true;
+    // The printer printing sees; none installed while unset.
+    plat::TPrinter* printer = nullptr;
 
     void Reset();
 
@@ -42,6 +46,8 @@ public:
     double Now() override { return now; }
     QString ProgramFolder() override { return programFolder; }
     QString ProgramFile() override { return programFile; }
+    plat::TPrinter& Printer() override;
+    void ShellChangeNotify(long eventId, unsigned flags) override { shellNotifications.emplace_back(eventId, flags); }
 };
 
 // The fake every test runs with; reset before each test.

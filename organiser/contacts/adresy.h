@@ -1,0 +1,20 @@
+#pragma once
+// The addresses a contact's buttons hand to the desktop's opener. The opener
+// takes any text, so only a web address or a single mail recipient is built
+// from what the user typed.
+#include <QString>
+#include <optional>
+
+namespace adresy {
+
+// A page address as the opener gets it: http, https or ftp; an address
+// without a scheme gets "http://" in front, as a browser's address bar does.
+// Anything else (a local path, "file:", another scheme, blanks or control
+// characters inside, characters a shell would act on) gives nothing.
+std::optional<QString> AdresStrony(const QString& tekst);
+
+// "mailto:" followed by the address, percent-encoded, so that "?", "&", ","
+// or a line break cannot add headers or recipients of their own.
+QString AdresPoczty(const QString& tekst);
+
+} // namespace adresy

@@ -1,0 +1,41 @@
+#pragma once
+// The printer object on Qt's print support: the system's printers (CUPS on
+// this platform), one QPrinter for every job and for the set-up dialog.
+#include "printer.h"
+
+#include <QPainter>
+#include <memory>
+
+class QPrinter;
+
+namespace plat {
+
+class QtPrinter : public TPrinter {
+public:
+    QtPrinter();
+    ~QtPrinter() override;
+
+    int Count() override;
+    void SetOrientation(TPrinterOrientation orientation) override;
+    int HorzSize() override;
+    int VertSize() override;
+    int LogPixelsX() override;
+    int LogPixelsY() override;
+    void SetTitle(const QString& title) override;
+    QPainter& BeginDoc() override;
+    void EndDoc() override;
+    bool SetupDialog(QWidget* owner) override;
+
+    // The current printer's name (empty without one); choosing one by its
+    // name is what the set-up dialog does.
+    QString PrinterName();
+    void SetPrinterName(const QString& name);
+
+private:
+    QPrinter& printer();
+
+    std::unique_ptr<QPrinter> printer_;
+    QPainter canvas_;
+};
+
+} // namespace plat

@@ -1,0 +1,44 @@
+#pragma once
+// A CUPS scheduler of the test's own: configuration, spool, socket and the
+// PDF printer's output under one folder, nothing of the system's printing
+// touched, stopped when the object goes. It has one queue, a PDF printer.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+class PrivateCups {
+public:
+    static constexpr const char* kQueue = "KestrovaPDF";
+
+    explicit PrivateCups(const QString& folder);
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // Starts the scheduler and adds the queue; empty on success, else why
+    // it could not. Clients of this process talk to it from then on.
+    QString Start();
+    void Stop();
+
+    QString Socket() const { return folder_ + "/cups.sock"; }
+    // Where the PDF printer puts its files.
+    QString OutputFolder() const { return folder_ + "/pdf"; }
+    // Waits until the queue has no job left and a PDF file is there that
+    // was not before; its path, or empty after the time allowed.
+    QString WaitForPdf(const QStringList& before, int seconds = 120);
+    QStringList Pdfs() const;
+    // The scheduler's log, for a failure's message.
+    QString LogTail() const;
+
+    // Runs a client program against this scheduler: exit code 0 and its
+    // output, or the reason it failed.
+    bool Run(const QString& program, const QStringList& args, QString* out, int seconds = 60) const;
+
+private:
+    QString folder_;
+    QProcess cupsd_;
+};
+
+} // namespace testing_support
