@@ -94,13 +94,26 @@ protected:
         y = m.captured(4).toInt() + m.captured(2).toInt() / 2;
         return true;
     }
+    int visibleWindows() {
+        const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--class"), QStringLiteral("Kestrova")});
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+    }
     // A right click on the tray icon, then the keys that choose a menu item.
     void menu(const QStringList& keys) {
         int x = 0, y = 0;
         ASSERT_TRUE(trayIcon(x, y));
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                        QStringLiteral("click"), QStringLiteral("3")});
-        QThread::msleep(1500);
+        // On a busy machine the menu can take a while: the keys go only once
+        // it is shown (one more visible window of the program).
+        const int before = visibleWindows();
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                            QStringLiteral("click"), QStringLiteral("3")});
+            shown = waitFor([&] { return visibleWindows() > before; }, 10000);
+        }
+        ASSERT_TRUE(shown) << "the tray menu did not open";
+        QThread::msleep(300);
         for (const QString& k : keys) {
             run(QStringLiteral("xdotool"), {QStringLiteral("key"), k});
             QThread::msleep(300);
