@@ -1,5 +1,8 @@
 #include "fuzzsupport.h"
 
+#include "datetime.h"
+#include "seam.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +11,29 @@
 #include <unistd.h>
 
 namespace fuzz {
+namespace {
+
+// Readers that ask for today's date (two-digit years) or report an error get
+// a fixed clock and a silent desktop, so every run of an input is the same.
+class QuietSeam : public plat::Seam {
+public:
+    int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return plat::IDOK; }
+    void MessageBeep(unsigned) override {}
+    bool ShellOpen(const QString&, const QString&) override { return false; }
+    bool StartProgram(const QString&, const QStringList&) override { return false; }
+    QString FileDialog(QWidget*, const plat::FileDialogRequest&) override { return {}; }
+    double Now() override { return plat::EncodeDate(2024, 6, 15) + 0.5; }
+    QString ProgramFolder() override { return ScratchDir() + QLatin1Char('/'); }
+    QString ProgramFile() override { return ScratchDir() + QStringLiteral("/Kestrova"); }
+};
+
+const bool installed = [] {
+    static QuietSeam quiet;
+    plat::setProductionSeam(&quiet);
+    return true;
+}();
+
+} // namespace
 
 const QString& ScratchDir() {
     static QTemporaryDir* dir = [] {

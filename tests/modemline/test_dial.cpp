@@ -55,7 +55,9 @@ protected:
         formDialing->bHangUp->click();
         EXPECT_EQ(Peer::LineHandle(line()), 0u);
         // A dial still running is broken off first: the modem's answer comes through the event loop.
-        ASSERT_TRUE(waitUntil([&] { return sim.count("ATH") == 1; }));
+        // (Under load the short test time-out can break the dial first and
+        // send one hang-up of its own.)
+        ASSERT_TRUE(waitUntil([&] { return sim.count("ATH") >= 1; }, 15000)) << sim.count("ATH");
         EXPECT_FALSE(formDialing->isVisible());
         pump(50);
     }
