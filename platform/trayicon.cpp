@@ -29,7 +29,9 @@ void TRxTrayIcon::SetIconIndex(int index) {
 }
 
 void TRxTrayIcon::Show() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    // Shown even while no tray host runs: Qt embeds the icon when one starts
+    // (a program started with the session often comes up before the panel).
+    tray_->show();
 }
 
 bool TRxTrayIcon::Visible() const { return tray_->isVisible(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The notification-area icon: an icon list with the index of the one
 // shown, a hint, a popup menu for the right button and a double-click
-// event. Without a tray host it keeps its state and shows nothing.
+// event. Without a tray host it keeps its state; the icon appears when a
+// host starts.
 #include <QIcon>
 #include <QObject>
 #include <QString>

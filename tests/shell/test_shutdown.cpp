@@ -48,10 +48,6 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("config")));
         env.insert(QStringLiteral("REGISTRY_STORE_DIR"), folder.file(QStringLiteral("reg")));
         tray.setProcessEnvironment(env);
-        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                                              QStringLiteral("--height"), QStringLiteral("24")});
-        ASSERT_TRUE(tray.waitForStarted(10000));
 
         // The program keeps its files beside itself: a copy in the test's folder.
         ASSERT_TRUE(QFile::copy(QStringLiteral(KESTROVA_PROGRAM), folder.file(QStringLiteral("Kestrova"))));
@@ -74,6 +70,12 @@ protected:
         }
     }
 
+    void startTray() {
+        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                              QStringLiteral("--height"), QStringLiteral("24")});
+        ASSERT_TRUE(tray.waitForStarted(10000));
+    }
     QString run(const QString& program, const QStringList& args) {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -128,6 +130,7 @@ protected:
 };
 
 TEST_F(Shutdown, ZakonczWithACallUpHangsUpAndEndsWithStatusZero) {
+    startTray();
     organiser.start(folder.file(QStringLiteral("Kestrova")), {});
     ASSERT_TRUE(organiser.waitForStarted(20000));
     int x = 0, y = 0;
@@ -146,6 +149,26 @@ TEST_F(Shutdown, ZakonczWithACallUpHangsUpAndEndsWithStatusZero) {
     EXPECT_EQ(organiser.exitCode(), 0);
     EXPECT_GE(sim.count("ATH"), 1) << "the call still up was not hung up";
     EXPECT_TRUE(folder.exists(QStringLiteral("Kestrova.ini")));
+}
+
+// Started with the session, the organiser often comes up before the panel:
+// its icon appears when the tray host starts.
+TEST_F(Shutdown, IconAppearsWhenTheTrayHostStartsLater) {
+    organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+    ASSERT_TRUE(organiser.waitForStarted(20000));
+    ASSERT_TRUE(waitFor([&] { return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+                                         .contains(QStringLiteral("Qt Selection Owner for Kestrova")); },
+                        60000))
+        << "the organiser never connected to the X server";
+    QThread::msleep(1000);
+    startTray();
+    int x = 0, y = 0;
+    ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the icon did not appear in the tray host started later";
+
+    menu({QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed";
+    EXPECT_EQ(organiser.exitCode(), 0);
 }
 
 } // namespace
