@@ -1,5 +1,7 @@
 #include "adresy.h"
 
+#include "shell/mailto.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -78,10 +80,6 @@ std::optional<QString> AdresStrony(const QString& tekst) {
     return adres;
 }
 
-QString AdresPoczty(const QString& tekst) {
-    // "@" and "+" are part of an address; everything else beyond letters,
-    // digits and "-._~" is encoded.
-    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(tekst, "@+"));
-}
+QString AdresPoczty(const QString& tekst) { return MailtoAddress(tekst); }
 
 } // namespace adresy

@@ -17,16 +17,6 @@ using namespace plat;
 
 namespace {
 
-// The short date, a blank and the long time.
-QString DateTimeText() {
-    const TDateTime now = Now();
-    const double day = std::floor(now);
-    int seconds = int(std::lround((now - day) * 86400.0));
-    if (seconds >= 86400) seconds = 86399;
-    return DateToStr(day) + QLatin1Char(' ') +
-           QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-}
-
 // Waits ms by the tick count while the event loop runs (the hang-up
 // button and line messages work meanwhile).
 void WaitDispatching(DWORD ms) {
@@ -42,28 +32,12 @@ void WaitDispatching(DWORD ms) {
 
 } // namespace
 
-TLogFile::TLogFile(QObject* AOwner) : QObject(AOwner) {}
-
-TLogFile::~TLogFile() = default;
-
-void TLogFile::Add(const QString& Msg, const QString& Data) {
-    QString entry = DateTimeText() + QStringLiteral(" - ") + Msg;
-    if (!Data.isEmpty()) entry += QStringLiteral(": ") + Data;
-    Lines << entry;
-}
-
-void TLogFile::SaveTo(const QString& FileName) {
-    LineList out;
-    for (const QString& l : Lines) out.lines.push_back(toCp1250(l));
-    out.SaveToFile(FileName);
-}
-
 void TTAPILine::RunDirectAccessScript() {
     if (FDevIdToInitialize == 0xFFFFFFFFu) throw Exception(QStringLiteral("TAPILine: You must select TAPI compatible line"));
     std::unique_ptr<TLogFile> log;
     if (!DirectAccessLogFile.isEmpty()) {
         log = std::make_unique<TLogFile>(this);
-        log->Add(QStringLiteral("TAPILine logfile: "), DateTimeText());
+        log->Add(QStringLiteral("TAPILine logfile: "), TLogFile::DateTimeText());
     }
     auto note = [&](const char* msg, const QString& data) {
         if (log) log->Add(QString::fromLatin1(msg), data);

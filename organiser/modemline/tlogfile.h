@@ -1,5 +1,4 @@
 #pragma once
-// Kept in tapiline_script.cpp beside the script that writes it.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,4 +15,7 @@ public:
     void SaveTo(const QString& FileName);
 
     QStringList Lines;
+
+    // The short date, a blank and the long time, as entries begin.
+    static QString DateTimeText();
 };

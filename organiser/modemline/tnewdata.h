@@ -1,6 +1,4 @@
 #pragma once
-// Kept in tapiline_port.cpp beside the port and the watches it shares with
-// the line.
 #include "newdatalink.h"
 
 #include <QObject>
@@ -15,6 +13,10 @@ class TNewData : public QThread {
 public:
     explicit TNewData(std::shared_ptr<NewDataLink> link);
     ~TNewData() override;
+
+    // Waits for every watch still alive and frees it (the line's end, when
+    // no event loop runs again).
+    static void JoinAll();
 
 protected:
     void run() override { Execute(); }
