@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(lista.Pozycja(linia) >= 0);
             kept.push_back(pola);
         });
-    } catch (const plat::EConvertError&) {
-    }
+    } catch (const plat::EConvertError&) {}
     for (const terminy::Termin& t : kept) {
         const plat::Bytes line = terminy::ZbudujLinie(t);
         FUZZ_CHECK(line.size() == static_cast<size_t>(terminy::DlugoscTerminu));

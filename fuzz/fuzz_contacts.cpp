@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const plat::Bytes id = dane.NowyIdentyfikator();
         FUZZ_CHECK(id.size() == 5);
         for (const plat::Bytes& l : dane.Strings) FUZZ_CHECK(l.compare(0, 5, id) != 0);
-    } catch (const plat::Exception&) {
-    }
+    } catch (const plat::Exception&) {}
 
     for (int i = 0; i < dane.Count(); ++i) {
         (void)dane.Nazwa(i);

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Names and values the programs write: no line breaks, no brackets, no
     // "=" in a key, no blanks at the ends.
     auto plain = [](const plat::Bytes& b) {
-        if (b.empty() || static_cast<unsigned char>(b.front()) <= 32 || static_cast<unsigned char>(b.back()) <= 32) return false;
+        if (b.empty() || static_cast<unsigned char>(b.front()) <= 32 || static_cast<unsigned char>(b.back()) <= 32)
+            return false;
         for (unsigned char c : b)
             if (c < 32 || c == '[' || c == ']' || c == '=' || c == ';') return false;
         return true;

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // As typed into an edit (any Unicode), and as read from a file (cp1250).
-    const QString texts[] = {QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())), plat::fromCp1250(bytes)};
+    const QString texts[] = {QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                             plat::fromCp1250(bytes)};
     for (const QString& text : texts) {
         bool found = true;
         const std::int64_t n = qvn::NumberFromText(text, &found);

@@ -94,10 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qvn::InputFile b(listPath);
         qvn::WordReader scan(b, window);
         std::vector<Word> scanned;
-        const std::int64_t n = scan.Scan(static_cast<std::int64_t>(expected.size()) + 3,
-                                         [&](qvn::WordReader::Kind kind, std::int64_t v, std::string_view text) {
-                                             scanned.push_back({kind, kind == qvn::WordReader::Number ? v : 0, std::string(text)});
-                                         });
+        const std::int64_t n =
+            scan.Scan(static_cast<std::int64_t>(expected.size()) + 3,
+                      [&](qvn::WordReader::Kind kind, std::int64_t v, std::string_view text) {
+                          scanned.push_back({kind, kind == qvn::WordReader::Number ? v : 0, std::string(text)});
+                      });
         FUZZ_CHECK(n == static_cast<std::int64_t>(expected.size()));
         FUZZ_CHECK(scanned == expected);
 
@@ -113,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The result list and a click on it.
     try {
         FUZZ_CHECK(search.ListedCandidates().size() <= qvn::MaxListedCandidates);
-    } catch (const plat::Exception&) {
-    }
+    } catch (const plat::Exception&) {}
     (void)search.CandidateAt(count);
 
     // A continue pass.
@@ -139,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             FUZZ_CHECK(found == search.FoundCount);
         }
-    } catch (const plat::Exception&) {
-    }
+    } catch (const plat::Exception&) {}
     return 0;
 }

@@ -38,7 +38,8 @@ const bool installed = [] {
 const QString& ScratchDir() {
     static QTemporaryDir* dir = [] {
         QString base = qEnvironmentVariable("TMPDIR");
-        if (base.isEmpty()) base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QStringLiteral("/tmp");
+        if (base.isEmpty())
+            base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QStringLiteral("/tmp");
         auto* d = new QTemporaryDir(base + QStringLiteral("/kestrova-fuzz-XXXXXX"));
         if (!d->isValid()) {
             std::fprintf(stderr, "no scratch folder under %s\n", qPrintable(base));

@@ -10,7 +10,7 @@ namespace plat {
 namespace {
 QString g_title;
 bool g_terminated = false;
-}
+} // namespace
 
 QString Application::Title() {
     if (!g_title.isEmpty()) return g_title;

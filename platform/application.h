@@ -18,7 +18,7 @@ struct Application {
     // Ends the message loop at its next turn.
     static void Terminate();
     static bool Terminated();
-    static void ResetTerminated();   // tests
+    static void ResetTerminated(); // tests
     static void ProcessMessages();
     // The standard error box: the message, the title as caption, stop icon.
     static void ShowException(const std::exception& e);
@@ -42,9 +42,7 @@ void callHandler(const F& f, A&... args) {
 
 template <class F>
 auto Handler(F f) {
-    return [f = std::move(f)](auto&&... args) {
-        Guarded([&] { detail::callHandler(f, args...); });
-    };
+    return [f = std::move(f)](auto&&... args) { Guarded([&] { detail::callHandler(f, args...); }); };
 }
 
 // The window a box without an owner of its own belongs to; the GUI layer

@@ -48,7 +48,7 @@ TDateTime EncodeDate(int y, int m, int d) {
 }
 
 void DecodeDate(TDateTime value, int& y, int& m, int& d) {
-    long long n = static_cast<long long>(std::floor(value)) + kEpoch;   // days since 0001-01-01
+    long long n = static_cast<long long>(std::floor(value)) + kEpoch; // days since 0001-01-01
     // 400-year cycles of 146097 days.
     long long cycles = n / 146097;
     n %= 146097;
@@ -60,14 +60,17 @@ void DecodeDate(TDateTime value, int& y, int& m, int& d) {
     n -= r * 365;
     y = static_cast<int>(cycles * 400 + c * 100 + q * 4 + r + 1);
     m = 1;
-    while (n >= DaysInMonth(y, m)) { n -= DaysInMonth(y, m); ++m; }
+    while (n >= DaysInMonth(y, m)) {
+        n -= DaysInMonth(y, m);
+        ++m;
+    }
     d = static_cast<int>(n) + 1;
 }
 
 int DayOfWeek(TDateTime value) {
     // 30 December 1899 was a Saturday.
     long long n = static_cast<long long>(std::floor(value));
-    int r = static_cast<int>(((n % 7) + 7 + 6) % 7);   // 0 = Sunday
+    int r = static_cast<int>(((n % 7) + 7 + 6) % 7); // 0 = Sunday
     return r + 1;
 }
 
@@ -95,9 +98,7 @@ QString DateToStr(TDateTime value) { return FormatDate(formatSettings().ShortDat
 TDateTime StrToDate(const QString& text) {
     const FormatSettings& fs = formatSettings();
     const QString s = Trim(text);
-    auto fail = [&]() -> TDateTime {
-        throw EConvertError(QStringLiteral("'%1' nie jest poprawną datą").arg(text));
-    };
+    auto fail = [&]() -> TDateTime { throw EConvertError(QStringLiteral("'%1' nie jest poprawną datą").arg(text)); };
     // The order of day, month and year comes from the short format.
     QString order;
     for (QChar c : fs.ShortDateFormat) {
@@ -126,7 +127,10 @@ TDateTime StrToDate(const QString& text) {
     for (int k = 0; k < 3; ++k) {
         if (order[k] == QLatin1Char('d')) d = parts[k];
         else if (order[k] == QLatin1Char('m')) m = parts[k];
-        else { y = parts[k]; ydigits = digits[k]; }
+        else {
+            y = parts[k];
+            ydigits = digits[k];
+        }
     }
     if (ydigits <= 2) {
         int cy, cm, cd;
@@ -147,9 +151,7 @@ QLocale UiLocale() {
     return system;
 }
 
-QString LongMonthName(int month) {
-    return UiLocale().standaloneMonthName(month, QLocale::LongFormat);
-}
+QString LongMonthName(int month) { return UiLocale().standaloneMonthName(month, QLocale::LongFormat); }
 
 QString LongDayName(int dayOfWeek) {
     // Qt counts Monday as 1 and Sunday as 7.

@@ -47,7 +47,10 @@ int DesktopSeam::MessageBox(QWidget* owner, const QString& text, const QString& 
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { QMessageBox::StandardButton qt; int id; };
+    struct B {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
     std::vector<B> buttons;
     switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
@@ -78,9 +81,10 @@ void DesktopSeam::MessageBeep(unsigned) { QApplication::beep(); }
 
 bool DesktopSeam::ShellOpen(const QString&, const QString& target) {
     // A web or mailto address goes as a URL, anything else as a local file.
-    const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)
-                         ? QUrl(target)
-                         : QUrl::fromLocalFile(target);
+    const QUrl url =
+        target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)
+            ? QUrl(target)
+            : QUrl::fromLocalFile(target);
     return QDesktopServices::openUrl(url);
 }
 

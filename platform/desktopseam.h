@@ -15,7 +15,7 @@ public:
     double Now() override;
     QString ProgramFolder() override;
     QString ProgramFile() override;
-    TPrinter& Printer() override;   // qtprinter.cpp
+    TPrinter& Printer() override; // qtprinter.cpp
     void ShellChangeNotify(long eventId, unsigned flags) override;
 };
 

@@ -17,18 +17,32 @@ private:
 };
 
 // A text that is not a number or a date.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 // A file that could not be created or written whole.
-class EFCreateError : public Exception { using Exception::Exception; };
+class EFCreateError : public Exception {
+    using Exception::Exception;
+};
 // A file that could not be opened or read.
-class EFOpenError : public Exception { using Exception::Exception; };
+class EFOpenError : public Exception {
+    using Exception::Exception;
+};
 // A file whose data is not a picture that can be read, or is too large.
-class EInvalidGraphic : public Exception { using Exception::Exception; };
+class EInvalidGraphic : public Exception {
+    using Exception::Exception;
+};
 // A registry store that could not be read, parsed or written.
-class ERegistryException : public Exception { using Exception::Exception; };
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};
 // A registry store file that is not REGEDIT4 text; names the file and line.
-class ERegistryParseError : public ERegistryException { using ERegistryException::ERegistryException; };
+class ERegistryParseError : public ERegistryException {
+    using ERegistryException::ERegistryException;
+};
 // A print job that could not be started or finished.
-class EPrinter : public Exception { using Exception::Exception; };
+class EPrinter : public Exception {
+    using Exception::Exception;
+};
 
 } // namespace plat

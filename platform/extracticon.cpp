@@ -42,7 +42,7 @@ QImage IconImageToQImage(const IconImage& image) {
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
-        reader.setAllocationLimit(64);   // megabytes; the header's size is far below it
+        reader.setAllocationLimit(64); // megabytes; the header's size is far below it
         if (reader.size() != QSize(image.width, image.height)) return {};
         QImage out = reader.read();
         if (out.isNull() || out.size() != QSize(image.width, image.height)) return {};

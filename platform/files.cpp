@@ -61,15 +61,19 @@ QString SystemReason(int e) {
     case ENOENT: return QStringLiteral("Nie ma takiego pliku ani katalogu");
     case ENOTDIR: return QStringLiteral("Część ścieżki nie jest katalogiem");
     case EISDIR: return QStringLiteral("To jest katalog");
-    case EACCES: case EPERM: return QStringLiteral("Brak dostępu");
+    case EACCES:
+    case EPERM: return QStringLiteral("Brak dostępu");
     case EROFS: return QStringLiteral("System plików jest tylko do odczytu");
     case EEXIST: return QStringLiteral("Plik już istnieje");
     case EIO: return QStringLiteral("Błąd wejścia-wyjścia");
-    case EMFILE: case ENFILE: return QStringLiteral("Za dużo otwartych plików");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Za dużo otwartych plików");
     case ENAMETOOLONG: return QStringLiteral("Za długa nazwa pliku");
     case ELOOP: return QStringLiteral("Za dużo dowiązań symbolicznych");
-    case EBUSY: case ETXTBSY: return QStringLiteral("Plik jest zajęty");
-    case ENXIO: case ENODEV: return QStringLiteral("Brak takiego urządzenia");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("Plik jest zajęty");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("Brak takiego urządzenia");
     case EAGAIN: return QStringLiteral("Zasób chwilowo niedostępny");
     case EINVAL: return QStringLiteral("Nieprawidłowy argument");
     case ENOMEM: return QStringLiteral("Brak pamięci");
@@ -114,7 +118,8 @@ void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines) {
     piece.reserve(kPiece + 4096);
     auto put = [&] {
         errno = 0;
-        const bool whole = f.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
+        const bool whole =
+            f.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
         piece.clear();
         if (!whole) throw saveError(path, f, errno);
     };
@@ -212,7 +217,8 @@ void RemoveSaveLeftovers(const QString& path) {
     const QString base = fi.fileName();
     if (base.isEmpty()) return;
     QDir dir = fi.absoluteDir();
-    for (const QFileInfo& e : dir.entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
+    for (const QFileInfo& e :
+         dir.entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
         if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base)) QFile::remove(e.absoluteFilePath());
 }
 

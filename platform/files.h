@@ -78,7 +78,7 @@ public:
     // A missing file gives no lines; false when it could not be read
     // (*reason, when given, says why).
     bool LoadFromFile(const QString& path, QString* reason = nullptr);
-    void SaveToFile(const QString& path) const;   // atomic; raises EFCreateError
+    void SaveToFile(const QString& path) const; // atomic; raises EFCreateError
 
     int Count() const { return static_cast<int>(lines.size()); }
     void Clear() { lines.clear(); }

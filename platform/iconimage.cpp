@@ -9,9 +9,7 @@ namespace {
 std::uint32_t Le16(std::string_view d, std::size_t at) {
     return static_cast<unsigned char>(d[at]) | (static_cast<unsigned char>(d[at + 1]) << 8);
 }
-std::uint32_t Le32(std::string_view d, std::size_t at) {
-    return Le16(d, at) | (Le16(d, at + 2) << 16);
-}
+std::uint32_t Le32(std::string_view d, std::size_t at) { return Le16(d, at) | (Le16(d, at + 2) << 16); }
 std::uint32_t Be32(std::string_view d, std::size_t at) {
     return (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at])) << 24) |
            (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 16) |
@@ -175,7 +173,7 @@ std::optional<IconImage> DecodeIconImage(std::string_view data) {
     img.argb.resize(w * h);
     bool anyAlpha = false;
     for (std::size_t y = 0; y < h; ++y) {
-        const std::size_t row = at + (h - 1 - y) * stride;   // rows are stored bottom-up
+        const std::size_t row = at + (h - 1 - y) * stride; // rows are stored bottom-up
         for (std::size_t x = 0; x < w; ++x) {
             std::uint32_t c = 0;
             switch (bits) {

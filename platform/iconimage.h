@@ -14,20 +14,20 @@ namespace plat {
 struct IconImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> argb;   // top row first, 0xAARRGGBB, not premultiplied
-    std::string png;                   // the whole PNG stream when the image is one
+    std::vector<std::uint32_t> argb; // top row first, 0xAARRGGBB, not premultiplied
+    std::string png;                 // the whole PNG stream when the image is one
 
     bool IsPng() const { return !png.empty(); }
 };
 
 // Limits that keep a lying file from costing time or memory.
-constexpr int MaxIconSide = 256;                       // bitmap images
-constexpr int MaxPngIconSide = 1024;                   // PNG images, as their header states
-constexpr std::uint32_t MaxIconImageBytes = 4u << 20;  // one image's data
-constexpr std::uint32_t MaxIconDirBytes = 1u << 20;    // one icon directory
+constexpr int MaxIconSide = 256;                      // bitmap images
+constexpr int MaxPngIconSide = 1024;                  // PNG images, as their header states
+constexpr std::uint32_t MaxIconImageBytes = 4u << 20; // one image's data
+constexpr std::uint32_t MaxIconDirBytes = 1u << 20;   // one icon directory
 
 struct IconDirEntry {
-    int width = 0;            // 0 in the directory stands for 256
+    int width = 0; // 0 in the directory stands for 256
     int height = 0;
     int colours = 0;
     int bitCount = 0;

@@ -70,8 +70,8 @@ std::string BuildIconLibrary(const std::vector<IconImage>& icons) {
     // directory per resource, the data entries, then the data.
     const std::size_t typeDirSize = 16 + n * 8;
     const std::size_t rootAt = 0, iconDirAt = 32, groupDirAt = iconDirAt + typeDirSize;
-    const std::size_t langAt = groupDirAt + typeDirSize;   // 2n directories of 24 bytes
-    const std::size_t entryAt = langAt + 2 * n * 24;       // 2n data entries of 16 bytes
+    const std::size_t langAt = groupDirAt + typeDirSize; // 2n directories of 24 bytes
+    const std::size_t entryAt = langAt + 2 * n * 24;     // 2n data entries of 16 bytes
     std::size_t dataAt = entryAt + 2 * n * 16;
     std::string rsrc(dataAt, '\0');
     auto directory = [&](std::size_t at, std::uint16_t ids) { Put16(rsrc, at + 14, ids); };
@@ -108,10 +108,10 @@ std::string BuildIconLibrary(const std::vector<IconImage>& icons) {
     Put32(file, 0x3C, 0x40);
     file.replace(0x40, 4, std::string("PE\0\0", 4));
     const std::size_t coff = 0x44, opt = coff + 20, section = opt + 224;
-    Put16(file, coff, 0x014C);       // i386
-    Put16(file, coff + 2, 1);        // one section
+    Put16(file, coff, 0x014C); // i386
+    Put16(file, coff + 2, 1);  // one section
     Put16(file, coff + 16, 224);
-    Put16(file, coff + 18, 0x2102);  // executable, 32-bit, library
+    Put16(file, coff + 18, 0x2102); // executable, 32-bit, library
     Put16(file, opt, 0x10B);
     Put32(file, opt + 8, static_cast<std::uint32_t>(rawSize));
     Put32(file, opt + 20, kSectionRva);
@@ -136,7 +136,7 @@ std::string BuildIconLibrary(const std::vector<IconImage>& icons) {
     Put32(file, section + 12, kSectionRva);
     Put32(file, section + 16, static_cast<std::uint32_t>(rawSize));
     Put32(file, section + 20, kFileAlign);
-    Put32(file, section + 36, 0x40000040u);   // initialised data, readable
+    Put32(file, section + 36, 0x40000040u); // initialised data, readable
     rsrc.resize(rawSize, '\0');
     return file + rsrc;
 }

@@ -13,7 +13,8 @@ QImage TImageList::Fit(const QImage& image) const {
         return empty;
     }
     QImage img = image.convertToFormat(QImage::Format_ARGB32);
-    if (img.size() != QSize(Width, Height)) img = img.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (img.size() != QSize(Width, Height))
+        img = img.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return img;
 }
 
@@ -23,8 +24,7 @@ int TImageList::Add(const QImage& image) {
 }
 
 void TImageList::Replace(int index, const QImage& image) {
-    if (index < 0 || index >= Count() || image.isNull())
-        throw Exception(QStringLiteral("Nie można zastąpić obrazu"));
+    if (index < 0 || index >= Count() || image.isNull()) throw Exception(QStringLiteral("Nie można zastąpić obrazu"));
     images_[static_cast<std::size_t>(index)] = Fit(image);
 }
 

@@ -24,15 +24,15 @@ std::string_view trim(std::string_view s) {
 unsigned char fold(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
     switch (c) {
-    case 0xB9: return 0xA5;   // ą
-    case 0xE6: return 0xC6;   // ć
-    case 0xEA: return 0xCA;   // ę
-    case 0xB3: return 0xA3;   // ł
-    case 0xF1: return 0xD1;   // ń
-    case 0xF3: return 0xD3;   // ó
-    case 0x9C: return 0x8C;   // ś
-    case 0x9F: return 0x8F;   // ź
-    case 0xBF: return 0xAF;   // ż
+    case 0xB9: return 0xA5; // ą
+    case 0xE6: return 0xC6; // ć
+    case 0xEA: return 0xCA; // ę
+    case 0xB3: return 0xA3; // ł
+    case 0xF1: return 0xD1; // ń
+    case 0xF3: return 0xD3; // ó
+    case 0x9C: return 0x8C; // ś
+    case 0x9F: return 0x8F; // ź
+    case 0xBF: return 0xAF; // ż
     default: return c;
     }
 }
@@ -88,8 +88,9 @@ void TIniFile::UpdateFile() {
     load();
     if (!dirty_) return;
     if (unreadable_)
-        throw EFCreateError(QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
-                                .arg(QDir::toNativeSeparators(path_)));
+        throw EFCreateError(
+            QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
+                .arg(QDir::toNativeSeparators(path_)));
     SaveBytesAtomic(path_, LineList::Join(lines_));
     dirty_ = false;
 }
@@ -101,7 +102,7 @@ TIniFile::Found TIniFile::find(const Bytes& section, const Bytes& key) const {
     for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
         std::string_view name, k, v;
         if (sectionHeader(lines_[i], name)) {
-            if (inSection) break;   // the first section of that name counts
+            if (inSection) break; // the first section of that name counts
             inSection = sameName(name, section);
             if (inSection) f.section = i;
             continue;
@@ -119,7 +120,8 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
     std::string_view k, v;
     keyLine(lines_[f.key], k, v);
     // A value in matching quotes is given without them.
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     return fromCp1250(v);
 }
 

@@ -44,7 +44,11 @@ public:
     static bool ParseInteger(const QString& text, int& out);
 
 private:
-    struct Found { int section = -1; int key = -1; int lastKey = -1; };
+    struct Found {
+        int section = -1;
+        int key = -1;
+        int lastKey = -1;
+    };
     void load() const;
     Found find(const Bytes& section, const Bytes& key) const;
 

@@ -24,7 +24,7 @@ constexpr int kMaxScans = 500;
 struct ErrorMgr {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    bool allRows;   // every row is out: what follows cannot spoil the picture
+    bool allRows; // every row is out: what follows cannot spoil the picture
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -101,14 +101,16 @@ bool decodeRaw(const Bytes& data, unsigned minWidth, unsigned minHeight, Raw* ou
     jpeg_calc_output_dimensions(&cinfo);
 
     const size_t w = cinfo.output_width, h = cinfo.output_height;
-    const size_t stride = (w * 3 + 3) & ~size_t(3);   // QImage wants rows on 4-byte bounds
-    if (w == 0 || h == 0 || w > INT_MAX / 4 || h > INT_MAX || stride > kJpegPixelLimit / h) onError(reinterpret_cast<j_common_ptr>(&cinfo));
+    const size_t stride = (w * 3 + 3) & ~size_t(3); // QImage wants rows on 4-byte bounds
+    if (w == 0 || h == 0 || w > INT_MAX / 4 || h > INT_MAX || stride > kJpegPixelLimit / h)
+        onError(reinterpret_cast<j_common_ptr>(&cinfo));
     if (jpeg_has_multiple_scans(&cinfo)) {
         // All coefficients of the picture are kept, at full size whatever
         // the output scale.
         size_t coefficients = 0;
         for (int c = 0; c < cinfo.num_components; ++c)
-            coefficients += size_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks * sizeof(JBLOCK);
+            coefficients +=
+                size_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks * sizeof(JBLOCK);
         if (coefficients > kJpegMemoryLimit) onError(reinterpret_cast<j_common_ptr>(&cinfo));
     }
     out->pixels = static_cast<unsigned char*>(std::malloc(stride * h));
@@ -137,8 +139,9 @@ QImage decode(const Bytes& data, unsigned minWidth, unsigned minHeight) {
         std::free(raw.pixels);
         return {};
     }
-    QImage img(raw.pixels, raw.width, raw.height, static_cast<qsizetype>(raw.stride), QImage::Format_RGB888,
-               [](void* p) { std::free(p); }, raw.pixels);
+    QImage img(
+        raw.pixels, raw.width, raw.height, static_cast<qsizetype>(raw.stride), QImage::Format_RGB888,
+        [](void* p) { std::free(p); }, raw.pixels);
     if (img.isNull()) {
         std::free(raw.pixels);
         return {};
@@ -187,7 +190,8 @@ bool encodeRaw(const QImage& rgb, int quality, Dest* dest) {
 QImage DecodeJpeg(const Bytes& data) { return decode(data, 0, 0); }
 
 QImage DecodeJpeg(const Bytes& data, QSize atLeast) {
-    return decode(data, static_cast<unsigned>(std::max(atLeast.width(), 1)), static_cast<unsigned>(std::max(atLeast.height(), 1)));
+    return decode(data, static_cast<unsigned>(std::max(atLeast.width(), 1)),
+                  static_cast<unsigned>(std::max(atLeast.height(), 1)));
 }
 
 Bytes EncodeJpeg(const QImage& image, int quality) {

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxTable = 0x10000;
 constexpr std::uint16_t kMaxShift = 16;
 
 struct NeResource {
-    std::uint16_t id;   // with kIntegerId a number, else a name's offset
+    std::uint16_t id; // with kIntegerId a number, else a name's offset
     std::uint64_t offset;
     std::uint64_t length;
 };
@@ -47,7 +47,8 @@ bool ReadTable(IconSource& src, std::vector<NeResource>& groups, std::vector<NeR
         std::vector<NeResource>* into = type == kGroupIconType ? &groups : type == kIconType ? icons : nullptr;
         for (std::size_t i = 0; i < count; ++i, at += 12) {
             if (!into) continue;
-            into->push_back({Le16(t, at + 6), std::uint64_t{Le16(t, at)} << shift, std::uint64_t{Le16(t, at + 2)} << shift});
+            into->push_back(
+                {Le16(t, at + 6), std::uint64_t{Le16(t, at)} << shift, std::uint64_t{Le16(t, at + 2)} << shift});
         }
     }
     return false;

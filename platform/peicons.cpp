@@ -20,8 +20,8 @@ struct Section {
 };
 
 struct DirEntry {
-    std::uint32_t name;     // an id, or with kNamed an offset to a name
-    std::uint32_t target;   // with kSubdirectory a directory, else a data entry
+    std::uint32_t name;   // an id, or with kNamed an offset to a name
+    std::uint32_t target; // with kSubdirectory a directory, else a data entry
 };
 
 class PeFile {
@@ -102,7 +102,8 @@ private:
         std::uint32_t dirCount = 0, resRva = 0, resSize = 0;
         if (!src_.U32(opt + countAt, dirCount) || dirCount <= kResourceSlot) return false;
         if (dirsAt + (kResourceSlot + 1) * 8 > optSize) return false;
-        if (!src_.U32(opt + dirsAt + kResourceSlot * 8, resRva) || !src_.U32(opt + dirsAt + kResourceSlot * 8 + 4, resSize))
+        if (!src_.U32(opt + dirsAt + kResourceSlot * 8, resRva) ||
+            !src_.U32(opt + dirsAt + kResourceSlot * 8 + 4, resSize))
             return false;
         if (resRva == 0) return false;
         if (sections > kMaxSections) return false;
@@ -150,7 +151,8 @@ int PeIconCount(IconSource& src) {
 std::optional<IconImage> PeReadIcon(IconSource& src, int index) {
     PeFile pe(src);
     std::uint32_t groups = 0, icons = 0;
-    if (!pe.ok() || !pe.TypeDirectory(kGroupIconType, groups) || !pe.TypeDirectory(kIconType, icons)) return std::nullopt;
+    if (!pe.ok() || !pe.TypeDirectory(kGroupIconType, groups) || !pe.TypeDirectory(kIconType, icons))
+        return std::nullopt;
     const std::vector<DirEntry> entries = pe.Entries(groups);
     const DirEntry* group = nullptr;
     if (index >= 0) {

@@ -76,7 +76,8 @@ std::optional<Bytes> obrazPng(std::string_view d, const QString& path) {
         const quint32 len = be32(d, i);
         if (len > d.size() - i - 12) throw nieObraz(path);
         const std::string_view typ = d.substr(i + 4, 4);
-        if (typ == "IHDR" || typ == "PLTE" || typ == "tRNS" || typ == "IDAT" || typ == "IEND") out.append(d.substr(i, 12 + len));
+        if (typ == "IHDR" || typ == "PLTE" || typ == "tRNS" || typ == "IDAT" || typ == "IEND")
+            out.append(d.substr(i, 12 + len));
         i += 12 + size_t(len);
         if (typ == "IEND") break;
     }
@@ -116,7 +117,8 @@ Bytes ReadPictureFile(const QString& path) {
     Fd f{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (f.fd < 0) throw EFOpenError(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(nazwa(path), powod(errno)));
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw EFOpenError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(nazwa(path), powod(errno)));
+    if (::fstat(f.fd, &st) != 0)
+        throw EFOpenError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(nazwa(path), powod(errno)));
     if (!S_ISREG(st.st_mode)) throw EFOpenError(QStringLiteral("%1 nie jest plikiem z obrazem").arg(nazwa(path)));
     if (st.st_size > kPictureFileLimit) throw zaDuzy(path);
     Bytes data;
@@ -126,7 +128,7 @@ Bytes ReadPictureFile(const QString& path) {
         const ssize_t n = ::read(f.fd, data.data() + got, data.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EFOpenError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(nazwa(path), powod(errno)));
-        if (n == 0) break;   // cut short meanwhile
+        if (n == 0) break; // cut short meanwhile
         got += static_cast<size_t>(n);
     }
     data.resize(got);

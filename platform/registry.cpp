@@ -86,7 +86,10 @@ Bytes parseHex(std::string_view s, int line) {
     int nibbles = 0, acc = 0;
     for (char c : s) {
         if (c == ',' || c == ' ' || c == '\t') {
-            if (nibbles) { out.push_back(static_cast<char>(acc)); nibbles = acc = 0; }
+            if (nibbles) {
+                out.push_back(static_cast<char>(acc));
+                nibbles = acc = 0;
+            }
             continue;
         }
         int d;
@@ -103,10 +106,10 @@ Bytes parseHex(std::string_view s, int line) {
 }
 
 QString storeFileName(HKEY root) {
-    return root == HKEY_CURRENT_USER ? QStringLiteral("HKEY_CURRENT_USER.reg")
-         : root == HKEY_USERS        ? QStringLiteral("HKEY_USERS.reg")
-         : root == HKEY_CURRENT_CONFIG ? QStringLiteral("HKEY_CURRENT_CONFIG.reg")
-                                     : QStringLiteral("HKEY_LOCAL_MACHINE.reg");
+    return root == HKEY_CURRENT_USER     ? QStringLiteral("HKEY_CURRENT_USER.reg")
+           : root == HKEY_USERS          ? QStringLiteral("HKEY_USERS.reg")
+           : root == HKEY_CURRENT_CONFIG ? QStringLiteral("HKEY_CURRENT_CONFIG.reg")
+                                         : QStringLiteral("HKEY_LOCAL_MACHINE.reg");
 }
 
 class StoreLock {
@@ -121,7 +124,7 @@ public:
     }
     QString reason() const { return SystemReason(error_); }
     ~StoreLock() {
-        if (fd_ >= 0) ::close(fd_);   // closing releases the lock
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
     }
     bool ok() const { return fd_ >= 0; }
 
@@ -133,8 +136,7 @@ private:
 bool fileIsReadOnly(const QString& path) {
     // Mode bits, not access(): the store honours a read-only file also for root.
     const QFileInfo fi(path);
-    if (fi.exists())
-        return !(fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    if (fi.exists()) return !(fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
     const QFileInfo dir(fi.absolutePath());
     return dir.exists() && !(dir.permissions() & QFile::WriteOwner);
 }
@@ -259,7 +261,8 @@ bool RegistryHive::remove(std::string_view path) {
     if (f.empty()) return false;
     bool any = false;
     for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->first == f || (it->first.size() > f.size() && it->first.compare(0, f.size(), f) == 0 && it->first[f.size()] == '\\')) {
+        if (it->first == f ||
+            (it->first.size() > f.size() && it->first.compare(0, f.size(), f) == 0 && it->first[f.size()] == '\\')) {
             it = keys_.erase(it);
             any = true;
         } else {
@@ -318,7 +321,8 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
             if (l.front() == '[') {
                 if (l.back() != ']') throw ParseError{n, QStringLiteral("wiersz klucza nie kończy się znakiem ]")};
                 std::string_view path = l.substr(1, l.size() - 2);
-                if (!path.empty() && path.front() == '-') throw ParseError{n, QStringLiteral("usuwanie kluczy nie jest obsługiwane")};
+                if (!path.empty() && path.front() == '-')
+                    throw ParseError{n, QStringLiteral("usuwanie kluczy nie jest obsługiwane")};
                 if (!sameName(path.substr(0, rootName.size()), rootName) ||
                     (path.size() > rootName.size() && path[rootName.size()] != '\\'))
                     throw ParseError{n, QStringLiteral("klucz nie należy do %1").arg(QString::fromLatin1(rootName))};
@@ -333,7 +337,8 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
             size_t pos = 0;
             if (l.front() == '@') pos = 1;
             else v.name = parseQuoted(l, pos, n);
-            if (const QString problem = valueNameProblem(v.name, false); !problem.isEmpty()) throw ParseError{n, problem};
+            if (const QString problem = valueNameProblem(v.name, false); !problem.isEmpty())
+                throw ParseError{n, problem};
             if (pos >= l.size() || l[pos] != '=') throw ParseError{n, QStringLiteral("brak znaku =")};
             std::string_view data = l.substr(pos + 1);
             if (!data.empty() && data.front() == '"') {
@@ -365,7 +370,8 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
                 v.type = QByteArray(data.data() + 4, static_cast<qsizetype>(close - 4)).toUInt(&ok, 16);
                 if (!ok) throw ParseError{n, QStringLiteral("błędna wartość hex(typ)")};
                 v.data = parseHex(data.substr(close + 2), n);
-                if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && !v.data.empty() && v.data.back() == '\0') v.data.pop_back();
+                if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && !v.data.empty() && v.data.back() == '\0')
+                    v.data.pop_back();
             } else {
                 throw ParseError{n, QStringLiteral("nieznany rodzaj danych")};
             }
@@ -373,10 +379,11 @@ RegistryHive RegistryHive::Parse(std::string_view text, const QString& fileName,
             else current->values.push_back(std::move(v));
         }
     } catch (const ParseError& e) {
-        throw ERegistryParseError(QStringLiteral("Plik rejestru %1 nie jest poprawnym tekstem REGEDIT4 (wiersz %2: %3).")
-                                      .arg(QDir::toNativeSeparators(fileName))
-                                      .arg(e.line)
-                                      .arg(e.what));
+        throw ERegistryParseError(
+            QStringLiteral("Plik rejestru %1 nie jest poprawnym tekstem REGEDIT4 (wiersz %2: %3).")
+                .arg(QDir::toNativeSeparators(fileName))
+                .arg(e.line)
+                .arg(e.what));
     }
     return hive;
 }
@@ -417,8 +424,8 @@ QString RegistryStore::Directory() {
 }
 
 bool RegistryStore::Known(HKEY root) {
-    return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE ||
-           root == HKEY_USERS || root == HKEY_CURRENT_CONFIG;
+    return root == HKEY_CLASSES_ROOT || root == HKEY_CURRENT_USER || root == HKEY_LOCAL_MACHINE || root == HKEY_USERS ||
+           root == HKEY_CURRENT_CONFIG;
 }
 
 QString RegistryStore::FileFor(HKEY root) { return Directory() + QLatin1Char('/') + storeFileName(root); }
@@ -426,10 +433,10 @@ QString RegistryStore::FileFor(HKEY root) { return Directory() + QLatin1Char('/'
 Bytes RegistryStore::PrefixFor(HKEY root) { return root == HKEY_CLASSES_ROOT ? Bytes("SOFTWARE\\Classes") : Bytes(); }
 
 Bytes RegistryStore::RootNameFor(HKEY root) {
-    return root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER"
-         : root == HKEY_USERS        ? "HKEY_USERS"
-         : root == HKEY_CURRENT_CONFIG ? "HKEY_CURRENT_CONFIG"
-                                     : "HKEY_LOCAL_MACHINE";
+    return root == HKEY_CURRENT_USER     ? "HKEY_CURRENT_USER"
+           : root == HKEY_USERS          ? "HKEY_USERS"
+           : root == HKEY_CURRENT_CONFIG ? "HKEY_CURRENT_CONFIG"
+                                         : "HKEY_LOCAL_MACHINE";
 }
 
 bool RegistryStore::Writable(HKEY root) { return Known(root) && !fileIsReadOnly(FileFor(root)); }
@@ -460,13 +467,15 @@ std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
     InputFile in;
     if (!in.Open(file)) {
         if (in.Missing()) return emptyHive();
-        throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), in.Reason()));
+        throw ERegistryException(
+            QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), in.Reason()));
     }
     struct stat st {};
     const QByteArray name = QFile::encodeName(file);
     // The stamp of the file that was opened, whatever the path names by now.
     if (::fstat(in.Descriptor(), &st) != 0)
-        throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), SystemReason(errno)));
+        throw ERegistryException(
+            QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), SystemReason(errno)));
     const FileStamp stamp = stampOf(st);
     {
         std::lock_guard<std::mutex> g(cacheMutex);
@@ -477,7 +486,9 @@ std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
     char piece[1 << 16];
     for (;;) {
         const long long n = in.Read(piece, sizeof piece);
-        if (n < 0) throw ERegistryException(QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), in.Reason()));
+        if (n < 0)
+            throw ERegistryException(
+                QStringLiteral("Nie można odczytać pliku rejestru %1: %2.").arg(nativeName(file), in.Reason()));
         if (n == 0) break;
         data.append(piece, static_cast<size_t>(n));
     }
@@ -485,7 +496,8 @@ std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
     // Only a file that did not change while it was read, and that the path
     // still names, is kept.
     struct stat after {};
-    if (::stat(name.constData(), &after) == 0 && stampOf(after) == stamp && static_cast<size_t>(st.st_size) == data.size()) {
+    if (::stat(name.constData(), &after) == 0 && stampOf(after) == stamp &&
+        static_cast<size_t>(st.st_size) == data.size()) {
         std::lock_guard<std::mutex> g(cacheMutex);
         hiveCache()[file] = CachedHive{stamp, hive};
     }
@@ -506,11 +518,13 @@ bool RegistryStore::Update(HKEY root, const std::function<bool(RegistryHive&)>& 
     const QString file = FileFor(root);
     StoreLock lock(Directory());
     if (!lock.ok())
-        throw ERegistryException(QStringLiteral("Nie można zablokować rejestru w katalogu %1: %2.").arg(nativeName(Directory()), lock.reason()));
+        throw ERegistryException(QStringLiteral("Nie można zablokować rejestru w katalogu %1: %2.")
+                                     .arg(nativeName(Directory()), lock.reason()));
     removeLeftoversOnce(file, true);
     RegistryHive hive = *loadHive(root);
     if (!change(hive)) return false;
-    if (fileIsReadOnly(file)) throw ERegistryException(QStringLiteral("Plik rejestru %1 jest tylko do odczytu.").arg(nativeName(file)));
+    if (fileIsReadOnly(file))
+        throw ERegistryException(QStringLiteral("Plik rejestru %1 jest tylko do odczytu.").arg(nativeName(file)));
     try {
         SaveBytesAtomic(file, hive.Serialize(RootNameFor(root)));
     } catch (const Exception& e) {
@@ -545,7 +559,8 @@ QString RegistryStore::DesktopExecQuote(const QString& path) {
     if (needs) {
         arg = QStringLiteral("\"");
         for (QChar c : path) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) arg += QLatin1Char('\\');
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+                arg += QLatin1Char('\\');
             arg += c;
         }
         arg += QLatin1Char('"');
@@ -574,9 +589,10 @@ void RegistryStore::SyncAutostart(const RegistryHive& hive) {
         return;
     }
     const QString exec = DesktopExecQuote(fromCp1250(v->data));
-    const QString text = QStringLiteral(
-        "[Desktop Entry]\nType=Application\nName=Kestrova\nExec=%1\nIcon=kestrova\nTerminal=false\n"
-        "X-GNOME-Autostart-enabled=true\nX-Registry-Run-Value=Kestrova\n").arg(exec);
+    const QString text =
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=Kestrova\nExec=%1\nIcon=kestrova\nTerminal=false\n"
+                       "X-GNOME-Autostart-enabled=true\nX-Registry-Run-Value=Kestrova\n")
+            .arg(exec);
     const QByteArray utf8 = text.toUtf8();
     auto old = ReadBytes(entry);
     if (old && *old == Bytes(utf8.constData(), static_cast<size_t>(utf8.size()))) return;
@@ -619,7 +635,8 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
         if (!exists) {
             const QString problem = keyPathProblem(full, true);
             if (!problem.isEmpty())
-                throw ERegistryException(QStringLiteral("Nie można utworzyć klucza rejestru %1: %2.").arg(visible(full), problem));
+                throw ERegistryException(
+                    QStringLiteral("Nie można utworzyć klucza rejestru %1: %2.").arg(visible(full), problem));
             try {
                 RegistryStore::Update(RootKey, [&](RegistryHive& h) {
                     if (h.key(full)) return false;
@@ -649,7 +666,8 @@ bool TRegistry::OpenKeyReadOnly(const QString& key) {
     const Bytes prefix = RegistryStore::PrefixFor(RootKey);
     open_ = true;
     readOnly_ = true;
-    current_ = fromCp1250(prefix.empty() ? full : (full.size() > prefix.size() ? full.substr(prefix.size() + 1) : Bytes()));
+    current_ =
+        fromCp1250(prefix.empty() ? full : (full.size() > prefix.size() ? full.substr(prefix.size() + 1) : Bytes()));
     return true;
 }
 
@@ -756,7 +774,8 @@ QString TRegistry::ReadString(const QString& name) const {
     std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     if (!v) return QString();
-    if (v->type != REG_SZ && v->type != REG_EXPAND_SZ) throw ERegistryException(regError("Invalid data type for '%1'", name));
+    if (v->type != REG_SZ && v->type != REG_EXPAND_SZ)
+        throw ERegistryException(regError("Invalid data type for '%1'", name));
     return fromCp1250(v->data);
 }
 
@@ -764,7 +783,8 @@ int TRegistry::ReadInteger(const QString& name) const {
     std::shared_ptr<const RegistryHive> h;
     const RegValue* v = value(name, h);
     if (!v) throw ERegistryException(QStringLiteral("Nie można odczytać danych wartości '%1'").arg(name));
-    if (v->type != REG_DWORD || v->data.size() != 4) throw ERegistryException(regError("Invalid data type for '%1'", name));
+    if (v->type != REG_DWORD || v->data.size() != 4)
+        throw ERegistryException(regError("Invalid data type for '%1'", name));
     std::int32_t x;
     std::memcpy(&x, v->data.data(), 4);
     return x;
@@ -775,7 +795,8 @@ int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) co
     const RegValue* v = value(name, h);
     if (!v) return 0;
     const int size = static_cast<int>(v->data.size());
-    const bool binaryLike = v->type == REG_BINARY || (v->type != REG_SZ && v->type != REG_EXPAND_SZ && v->type != REG_DWORD);
+    const bool binaryLike =
+        v->type == REG_BINARY || (v->type != REG_SZ && v->type != REG_EXPAND_SZ && v->type != REG_DWORD);
     if (!binaryLike || size > bufSize) throw ERegistryException(regError("Invalid data type for '%1'", name));
     if (size) std::memcpy(buffer, v->data.data(), static_cast<size_t>(size));
     return size;
@@ -797,7 +818,7 @@ void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const Bytes& d
     try {
         RegistryStore::Update(RootKey, [&](RegistryHive& h) {
             RegKey* k = h.key(path);
-            if (!k) k = &h.create(path);   // the open key was removed meanwhile
+            if (!k) k = &h.create(path); // the open key was removed meanwhile
             if (RegValue* old = k->find(n)) {
                 old->type = type;
                 old->data = data;
@@ -814,7 +835,9 @@ void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const Bytes& d
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) { WriteRaw(name, REG_SZ, toCp1250(value)); }
-void TRegistry::WriteExpandString(const QString& name, const QString& value) { WriteRaw(name, REG_EXPAND_SZ, toCp1250(value)); }
+void TRegistry::WriteExpandString(const QString& name, const QString& value) {
+    WriteRaw(name, REG_EXPAND_SZ, toCp1250(value));
+}
 
 void TRegistry::WriteInteger(const QString& name, int value) {
     Bytes d(4, '\0');

@@ -28,13 +28,13 @@ constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
 enum : std::uint32_t { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
 
 struct RegValue {
-    Bytes name;           // empty: the key's default value
+    Bytes name; // empty: the key's default value
     std::uint32_t type = REG_NONE;
-    Bytes data;           // strings without their terminating zero; a DWORD as 4 little-endian bytes
+    Bytes data; // strings without their terminating zero; a DWORD as 4 little-endian bytes
 };
 
 struct RegKey {
-    Bytes path;           // below the file's root, as first written
+    Bytes path; // below the file's root, as first written
     std::vector<RegValue> values;
     RegValue* find(std::string_view name);
     const RegValue* find(std::string_view name) const;
@@ -49,14 +49,14 @@ public:
 
     RegKey* key(std::string_view path);
     const RegKey* key(std::string_view path) const;
-    RegKey& create(std::string_view path);      // with every missing parent
-    bool remove(std::string_view path);         // with its subkeys
-    std::vector<Bytes> subkeys(std::string_view path) const;   // names of direct children
+    RegKey& create(std::string_view path);                   // with every missing parent
+    bool remove(std::string_view path);                      // with its subkeys
+    std::vector<Bytes> subkeys(std::string_view path) const; // names of direct children
 
     static Bytes fold(std::string_view path);
 
 private:
-    std::map<Bytes, RegKey> keys_;              // by folded path
+    std::map<Bytes, RegKey> keys_; // by folded path
 };
 
 class RegistryStore {
@@ -114,8 +114,8 @@ public:
 
     bool ValueExists(const QString& name) const;
     TRegDataType GetDataType(const QString& name) const;
-    std::uint32_t GetRawType(const QString& name) const;   // REG_NONE when missing
-    int GetDataSize(const QString& name) const;            // -1 when missing
+    std::uint32_t GetRawType(const QString& name) const; // REG_NONE when missing
+    int GetDataSize(const QString& name) const;          // -1 when missing
     QStringList GetValueNames() const;
     bool DeleteValue(const QString& name);
 
@@ -145,7 +145,7 @@ private:
 
     bool open_ = false;
     bool readOnly_ = false;
-    QString current_;   // below the root, without a leading "\"
+    QString current_; // below the root, without a leading "\"
 };
 
 } // namespace plat

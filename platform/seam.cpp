@@ -21,8 +21,6 @@ Seam& seam() {
 void setSeam(Seam* s) { g_seam = s; }
 void setProductionSeam(Seam* s) { g_production = s; }
 
-void ShowMessage(const QString& text) {
-    seam().MessageBox(ActiveWindow(), text, Application::Title(), MB_OK);
-}
+void ShowMessage(const QString& text) { seam().MessageBox(ActiveWindow(), text, Application::Title(), MB_OK); }
 
 } // namespace plat

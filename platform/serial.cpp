@@ -467,9 +467,7 @@ BOOL fail(DWORD e) {
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }
 
-DWORD GetTickCount() {
-    return DWORD(std::chrono::duration_cast<Ms>(Clock::now().time_since_epoch()).count());
-}
+DWORD GetTickCount() { return DWORD(std::chrono::duration_cast<Ms>(Clock::now().time_since_epoch()).count()); }
 
 void* GetModuleHandle(const char*) {
     static char self;

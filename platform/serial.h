@@ -65,8 +65,8 @@ constexpr std::uintptr_t STATUS_PENDING = 0x103;
 
 struct COMSTAT {
     DWORD fFlags = 0;
-    DWORD cbInQue = 0;    // bytes received and not yet read
-    DWORD cbOutQue = 0;   // bytes not yet sent
+    DWORD cbInQue = 0;  // bytes received and not yet read
+    DWORD cbOutQue = 0; // bytes not yet sent
 };
 
 // Milliseconds. A read ends when its count is reached, when the gap after
@@ -81,7 +81,7 @@ struct COMMTIMEOUTS {
     DWORD WriteTotalTimeoutConstant = 0;
 };
 
-DWORD GetLastError();   // of the calling thread
+DWORD GetLastError(); // of the calling thread
 void SetLastError(DWORD error);
 // Milliseconds since an arbitrary start, from a clock that never goes back.
 DWORD GetTickCount();

@@ -13,12 +13,30 @@ namespace plat {
 
 namespace {
 
-enum class Shape { Document, Program, Folder, OpenFolder, Floppy, Drive, Disc, Network, Computer, Printer, Trash,
-                   Gear, Search, Help, Power, Arrow, Star, Desktop };
+enum class Shape {
+    Document,
+    Program,
+    Folder,
+    OpenFolder,
+    Floppy,
+    Drive,
+    Disc,
+    Network,
+    Computer,
+    Printer,
+    Trash,
+    Gear,
+    Search,
+    Help,
+    Power,
+    Arrow,
+    Star,
+    Desktop
+};
 
 struct StockIcon {
     Shape shape;
-    const char* themeNames;   // freedesktop names, tried in order, separated by spaces
+    const char* themeNames; // freedesktop names, tried in order, separated by spaces
     QRgb colour;
 };
 
@@ -116,7 +134,12 @@ QImage Drawn(const StockIcon& s) {
     switch (s.shape) {
     case Shape::Document: {
         QPainterPath d;
-        d.moveTo(7, 2); d.lineTo(20, 2); d.lineTo(26, 8); d.lineTo(26, 30); d.lineTo(7, 30); d.closeSubpath();
+        d.moveTo(7, 2);
+        d.lineTo(20, 2);
+        d.lineTo(26, 8);
+        d.lineTo(26, 30);
+        d.lineTo(7, 30);
+        d.closeSubpath();
         p.drawPath(d);
         for (int y = 12; y <= 24; y += 4) p.drawLine(10, y, 23, y);
         break;
@@ -129,12 +152,21 @@ QImage Drawn(const StockIcon& s) {
     case Shape::Folder:
     case Shape::OpenFolder: {
         QPainterPath f;
-        f.moveTo(2, 8); f.lineTo(12, 8); f.lineTo(14, 11); f.lineTo(29, 11); f.lineTo(29, 27); f.lineTo(2, 27);
+        f.moveTo(2, 8);
+        f.lineTo(12, 8);
+        f.lineTo(14, 11);
+        f.lineTo(29, 11);
+        f.lineTo(29, 27);
+        f.lineTo(2, 27);
         f.closeSubpath();
         p.drawPath(f);
         if (s.shape == Shape::OpenFolder) {
             QPainterPath lid;
-            lid.moveTo(6, 15); lid.lineTo(31, 15); lid.lineTo(27, 27); lid.lineTo(2, 27); lid.closeSubpath();
+            lid.moveTo(6, 15);
+            lid.lineTo(31, 15);
+            lid.lineTo(27, 27);
+            lid.lineTo(2, 27);
+            lid.closeSubpath();
             p.setBrush(fill.lighter(120));
             p.drawPath(lid);
         }
@@ -159,7 +191,10 @@ QImage Drawn(const StockIcon& s) {
     case Shape::Network:
         p.drawRect(3, 4, 12, 9);
         p.drawRect(17, 4, 12, 9);
-        p.drawLine(9, 13, 9, 19); p.drawLine(23, 13, 23, 19); p.drawLine(9, 19, 23, 19); p.drawLine(16, 19, 16, 22);
+        p.drawLine(9, 13, 9, 19);
+        p.drawLine(23, 13, 23, 19);
+        p.drawLine(9, 19, 23, 19);
+        p.drawLine(16, 19, 16, 22);
         p.drawRect(10, 22, 12, 8);
         break;
     case Shape::Computer:
@@ -209,8 +244,14 @@ QImage Drawn(const StockIcon& s) {
         p.setBrush(Qt::white);
         p.drawRect(2, 18, 12, 12);
         QPainterPath a;
-        a.moveTo(5, 27); a.lineTo(10, 21); a.lineTo(8, 20); a.lineTo(12, 19); a.lineTo(12, 23); a.lineTo(11, 22);
-        a.lineTo(6, 28); a.closeSubpath();
+        a.moveTo(5, 27);
+        a.lineTo(10, 21);
+        a.lineTo(8, 20);
+        a.lineTo(12, 19);
+        a.lineTo(12, 23);
+        a.lineTo(11, 22);
+        a.lineTo(6, 28);
+        a.closeSubpath();
         p.setBrush(fill);
         p.drawPath(a);
         break;

@@ -10,7 +10,7 @@ namespace plat {
 
 constexpr int StockShellIconCount = 45;
 
-QString StockShellLibraryName();   // "shell32.dll"
+QString StockShellLibraryName(); // "shell32.dll"
 // The 32 x 32 standard icon of a shell index.
 QImage StockShellIcon(int index);
 // Writes the library (all StockShellIconCount icons) to path; false when

@@ -55,7 +55,7 @@ struct Modem {
     Bytes name;
     QString port;
     speed_t speed = kDefaultSpeed;
-    std::vector<QByteArray> init;   // the key's commands, without their CR
+    std::vector<QByteArray> init; // the key's commands, without their CR
 };
 
 struct App {
@@ -71,29 +71,42 @@ struct Line {
     DWORD instance = 0;
     DWORD privileges = 0;
     Device* device = nullptr;
-    bool dead = false;   // closed by the layer (the device went away)
+    bool dead = false; // closed by the layer (the device went away)
 };
 
 struct Call {
     HCALL id = 0;
     HLINEAPP app = 0;
-    HLINE line = 0;      // 0 once the line is closed while the modem still hangs up
+    HLINE line = 0; // 0 once the line is closed while the modem still hangs up
     Device* device = nullptr;
     DWORD state = 0;
     bool passthrough = false;
-    bool dataMode = false;   // the modem may be in a data connection
+    bool dataMode = false; // the modem may be in a data connection
     Bytes dial;
-    LONG pendingReply = 0;   // make-call or answer request still to be answered
+    LONG pendingReply = 0; // make-call or answer request still to be answered
 };
 
-enum class Phase { Idle, Init, Dialing, Up, Connected, Ringing, Answering, HangAbort, HangDtr, HangGuard, HangEscape, HangAth };
+enum class Phase {
+    Idle,
+    Init,
+    Dialing,
+    Up,
+    Connected,
+    Ringing,
+    Answering,
+    HangAbort,
+    HangDtr,
+    HangGuard,
+    HangEscape,
+    HangAth
+};
 
 enum class Res { None, Ok, Connect, Ring, Busy, NoCarrier, NoDialtone, NoAnswer, Error };
 
 Res classify(QByteArray l) {
     l = l.trimmed().toUpper();
     // The numeric result codes of a modem left in V0.
-    static const Res numeric[] = {Res::Ok,    Res::Connect,    Res::Ring, Res::NoCarrier, Res::Error,
+    static const Res numeric[] = {Res::Ok,      Res::Connect,    Res::Ring, Res::NoCarrier, Res::Error,
                                   Res::Connect, Res::NoDialtone, Res::Busy, Res::NoAnswer};
     if (l.size() == 1 && l[0] >= '0' && l[0] <= '8') return numeric[l[0] - '0'];
     if (l == "OK") return Res::Ok;
@@ -111,9 +124,7 @@ Res classify(QByteArray l) {
 // still hangs up a call of a closed line.
 class Device : public QObject {
 public:
-    explicit Device(QString p) : path(std::move(p)) {
-        phaseTimer.setSingleShot(true);
-    }
+    explicit Device(QString p) : path(std::move(p)) { phaseTimer.setSingleShot(true); }
     QString path;
     int fd = -1;
     int users = 0;
@@ -125,17 +136,17 @@ public:
     Phase phase = Phase::Idle;
     HCALL active = 0;
     std::vector<std::pair<HLINEAPP, LONG>> dropReplies;
-    std::vector<HCALL> queued;   // a dial that waits for the hang-up to end
+    std::vector<HCALL> queued; // a dial that waits for the hang-up to end
     bool abortStep = false;
     bool dtrStep = false;
     bool escapeStep = false;
-    bool releaseAfter = false;   // a failed dial: the device is let go once on-hook
+    bool releaseAfter = false; // a failed dial: the device is let go once on-hook
     bool closing = false;
     UucpLock lock;
     // Taken from the modem key that opened the device.
     speed_t speed = kDefaultSpeed;
     std::vector<QByteArray> init;
-    bool initialised = false;    // since the device was opened
+    bool initialised = false; // since the device was opened
     std::size_t initNext = 0;
 
     bool hangingUp() const {
@@ -151,7 +162,7 @@ bool onUiThread() {
 
 void setDtr(int fd, bool on) {
     int bits = TIOCM_DTR;
-    ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);   // a pseudo-terminal has no lines: ignored
+    ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits); // a pseudo-terminal has no lines: ignored
 }
 
 // Writes what is left, waiting at most ms for the device to take it.
@@ -165,7 +176,8 @@ void drain(int fd, QByteArray& out, int ms) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
         pollfd p{fd, POLLOUT, 0};
         if (::poll(&p, 1, int(left)) <= 0) break;
@@ -529,7 +541,7 @@ public:
             } else if (r != Res::Ring) {
                 reply(*c, 0);
                 setState(*c, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL);
-                c->dataMode = false;   // the modem said it is not online
+                c->dataMode = false; // the modem said it is not online
                 giveUp(d, *c, false);
             }
             break;
@@ -785,7 +797,8 @@ public:
         for (auto& [p, d] : devices) all.push_back(d.get());
         for (Device* d : all) {
             if (d->fd >= 0 && d->active && d->phase != Phase::HangAth && d->phase != Phase::Idle) {
-                if (d->phase == Phase::Dialing || d->phase == Phase::Answering || d->phase == Phase::HangAbort) d->out += "\r";
+                if (d->phase == Phase::Dialing || d->phase == Phase::Answering || d->phase == Phase::HangAbort)
+                    d->out += "\r";
                 if (d->phase == Phase::Connected || d->phase == Phase::HangDtr) setDtr(d->fd, true);
                 d->out += "ATH\r";
             }
@@ -806,7 +819,7 @@ public:
             if (!c) continue;
             auto q = std::find(d->queued.begin(), d->queued.end(), id);
             if (d->active == id && d->phase != Phase::Idle) {
-                c->line = 0;   // no more call states: the line is gone
+                c->line = 0; // no more call states: the line is gone
                 if (d->phase == Phase::Ringing) {
                     calls.erase(id);
                     d->active = 0;
@@ -854,8 +867,8 @@ void addCommands(const QString& text, std::vector<QByteArray>& out) {
 
 speed_t speedFor(long bps) {
     static const std::pair<long, speed_t> speeds[] = {
-        {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},     {4800, B4800},
-        {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+        {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},   {4800, B4800},
+        {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600}, {115200, B115200},
         {230400, B230400}, {460800, B460800}, {921600, B921600},
     };
     for (const auto& [n, s] : speeds)
@@ -1229,7 +1242,7 @@ LONG lineGetID(HLINE hLine, DWORD dwAddressID, HCALL hCall, DWORD dwSelect, VARS
     const DWORD size = DWORD(sizeof(HANDLE) + name.size() + 1);
     id->dwNeededSize = DWORD(sizeof(VARSTRING)) + size;
     id->dwUsedSize = sizeof(VARSTRING);
-    if (id->dwNeededSize > total) return 0;   // nothing is opened for a buffer that is too small
+    if (id->dwNeededSize > total) return 0; // nothing is opened for a buffer that is too small
     const HANDLE port = d->fd >= 0 ? OpenCommFromFd(d->fd) : INVALID_HANDLE_VALUE;
     char* at = reinterpret_cast<char*>(id) + sizeof(VARSTRING);
     std::memcpy(at, &port, sizeof port);

@@ -49,8 +49,8 @@ using HLINEAPP = std::uint32_t;
 using HLINE = std::uint32_t;
 using HCALL = std::uint32_t;
 using HINSTANCE = void*;
-using LINECALLBACK = void (*)(DWORD hDevice, DWORD dwMessage, DWORD dwCallbackInstance, DWORD dwParam1,
-                              DWORD dwParam2, DWORD dwParam3);
+using LINECALLBACK = void (*)(DWORD hDevice, DWORD dwMessage, DWORD dwCallbackInstance, DWORD dwParam1, DWORD dwParam2,
+                              DWORD dwParam3);
 
 // Results: 0 success, a positive request identifier, or one of these.
 constexpr LONG lineErr(std::uint32_t v) { return static_cast<LONG>(v); }
@@ -130,7 +130,7 @@ struct LINEDEVCAPS {
     DWORD dwNeededSize;
     DWORD dwUsedSize;
     DWORD dwPermanentLineID;
-    DWORD dwLineNameSize;      // with the terminating zero; 0 = no name
+    DWORD dwLineNameSize; // with the terminating zero; 0 = no name
     DWORD dwLineNameOffset;
     DWORD dwStringFormat;
     DWORD dwNumAddresses;
@@ -215,12 +215,12 @@ bool DialCommandFits(const Bytes& address);
 
 // How long the layer waits for the modem, in milliseconds (tests shorten them).
 struct TapiTimings {
-    int dialMs = 60000;      // for the answer to a dial or answer command
-    int commandMs = 3000;    // for the answer to a hang-up
-    int dtrDropMs = 500;     // DTR held low to end a data connection
-    int ringMs = 8000;       // an offered call ends when the rings stop this long
-    int statusMs = 500;      // how often a connected port is checked for a hang-up
-    int guardMs = 1200;      // silence before and after the "+++" escape
+    int dialMs = 60000;   // for the answer to a dial or answer command
+    int commandMs = 3000; // for the answer to a hang-up
+    int dtrDropMs = 500;  // DTR held low to end a data connection
+    int ringMs = 8000;    // an offered call ends when the rings stop this long
+    int statusMs = 500;   // how often a connected port is checked for a hang-up
+    int guardMs = 1200;   // silence before and after the "+++" escape
 };
 TapiTimings& tapiTimings();
 

@@ -13,7 +13,8 @@ namespace {
 constexpr QSize kPodglad(160, 160);
 }
 
-TOpenPictureDialog::TOpenPictureDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+TOpenPictureDialog::TOpenPictureDialog(QWidget* parent, const QString& caption, const QString& dir,
+                                       const QString& filter)
     : QFileDialog(parent, caption, dir, filter) {
     setObjectName(QStringLiteral("OpenPic"));
     setOption(QFileDialog::DontUseNativeDialog, true);

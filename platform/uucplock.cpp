@@ -75,8 +75,7 @@ bool place(const QString& file) {
             r = ::write(out, text.constData(), size_t(text.size())) == ssize_t(text.size()) ? 0 : -1;
             e = errno;
             ::close(out);
-        }
-        else r = -1;
+        } else r = -1;
     }
     ::unlink(tmp.constData());
     errno = e;

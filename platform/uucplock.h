@@ -17,9 +17,9 @@ public:
     UucpLock& operator=(const UucpLock&) = delete;
 
     enum Result {
-        Locked,      // the lock files are ours
-        InUse,       // a live process holds the device
-        Unlockable   // no lock could be written (no folder, no right): none is held
+        Locked,    // the lock files are ours
+        InUse,     // a live process holds the device
+        Unlockable // no lock could be written (no folder, no right): none is held
     };
 
     static QString Directory();

@@ -69,7 +69,12 @@ struct Section {
 std::optional<Section> findVersionSection(const ProgramFile& f) {
     unsigned char h[64];
     if (!f.Read(0, h, 52)) return std::nullopt;
-    if (std::memcmp(h, "\x7f" "ELF", 4) != 0 || h[5] != 1) return std::nullopt;
+    if (std::memcmp(h,
+                    "\x7f"
+                    "ELF",
+                    4) != 0 ||
+        h[5] != 1)
+        return std::nullopt;
     const bool wide = h[4] == 2;
     if (!wide && h[4] != 1) return std::nullopt;
     if (wide && !f.Read(0, h, 64)) return std::nullopt;
@@ -124,7 +129,7 @@ bool GetFileVersionInfo(const QString& file, std::uint32_t size, Bytes& block) {
 
 bool VerQueryValue(const Bytes& block, const QString& subBlock, Bytes& value) {
     const std::string_view data(block);
-    const std::size_t magic = sizeof VersionBlockMagic;   // with its NUL
+    const std::size_t magic = sizeof VersionBlockMagic; // with its NUL
     if (data.size() < magic || data.substr(0, magic) != std::string_view(VersionBlockMagic, magic)) return false;
     const Bytes wanted = toCp1250(subBlock);
     auto same = [&](std::string_view key) {
@@ -138,7 +143,7 @@ bool VerQueryValue(const Bytes& block, const QString& subBlock, Bytes& value) {
     std::size_t pos = magic;
     for (;;) {
         const std::size_t keyEnd = data.find('\0', pos);
-        if (keyEnd == std::string_view::npos || keyEnd == pos) return false;   // damaged, or the end
+        if (keyEnd == std::string_view::npos || keyEnd == pos) return false; // damaged, or the end
         const std::size_t valueEnd = data.find('\0', keyEnd + 1);
         if (valueEnd == std::string_view::npos) return false;
         if (same(data.substr(pos, keyEnd - pos))) {

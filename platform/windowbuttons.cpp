@@ -23,8 +23,8 @@ void AskNoMinMaxButtons(QWidget* window) {
     // flags, functions, decorations, input mode, status.
     enum : std::uint32_t { HintsFunctions = 1, HintsDecorations = 2, FuncMove = 4, DecorBorder = 2, DecorTitle = 8 };
     const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, FuncMove, DecorBorder | DecorTitle, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom->atom, atom->atom, 32, 5,
-                        hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom->atom, atom->atom,
+                        32, 5, hints);
     xcb_flush(c);
     std::free(atom);
 #else

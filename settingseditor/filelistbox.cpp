@@ -14,8 +14,9 @@ bool TFileListBox::MatchesMask(const QString& name, const QString& mask) {
     for (const QString& part : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
         if (p == QLatin1String("*.*") || p == QLatin1String("*")) return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p, QRegularExpression::UnanchoredWildcardConversion),
-                                    QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression re(
+            QRegularExpression::wildcardToRegularExpression(p, QRegularExpression::UnanchoredWildcardConversion),
+            QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = re.match(name);
         if (m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == name.size()) return true;
     }

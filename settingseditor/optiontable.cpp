@@ -99,19 +99,20 @@ const OptionRow OptionTable[OptionRowCount] = {
 };
 
 const OptionGroup OptionGroups[OptionGroupCount] = {
-    {1, HKEY_CURRENT_USER, 40},   {2, HKEY_CURRENT_USER, 42},   {3, HKEY_CURRENT_USER, 61},
-    {4, HKEY_CURRENT_USER, 69},   {5, HKEY_CURRENT_USER, 84},   {6, HKEY_CURRENT_USER, 87},
-    {7, HKEY_CURRENT_USER, 92},   {8, HKEY_CLASSES_ROOT, 98},   {9, HKEY_CLASSES_ROOT, 100},
-    {10, HKEY_CLASSES_ROOT, 102}, {11, HKEY_CLASSES_ROOT, 103}, {12, HKEY_CLASSES_ROOT, 97},
-    {13, HKEY_CLASSES_ROOT, 105}, {14, HKEY_CLASSES_ROOT, 104}, {15, HKEY_CLASSES_ROOT, 106},
-    {16, HKEY_CLASSES_ROOT, 107}, {17, HKEY_CLASSES_ROOT, 108}, {18, HKEY_CLASSES_ROOT, 109},
-    {19, HKEY_CLASSES_ROOT, 110}, {20, HKEY_CLASSES_ROOT, 113}, {21, HKEY_CLASSES_ROOT, rsBmpExtension},
-    {22, HKEY_CLASSES_ROOT, rsCplFile}, {23, HKEY_CLASSES_ROOT, rsDllFile},
-    {24, HKEY_LOCAL_MACHINE, rsCurrentVersion}, {25, HKEY_LOCAL_MACHINE, 123},
+    {1, HKEY_CURRENT_USER, 40},         {2, HKEY_CURRENT_USER, 42},         {3, HKEY_CURRENT_USER, 61},
+    {4, HKEY_CURRENT_USER, 69},         {5, HKEY_CURRENT_USER, 84},         {6, HKEY_CURRENT_USER, 87},
+    {7, HKEY_CURRENT_USER, 92},         {8, HKEY_CLASSES_ROOT, 98},         {9, HKEY_CLASSES_ROOT, 100},
+    {10, HKEY_CLASSES_ROOT, 102},       {11, HKEY_CLASSES_ROOT, 103},       {12, HKEY_CLASSES_ROOT, 97},
+    {13, HKEY_CLASSES_ROOT, 105},       {14, HKEY_CLASSES_ROOT, 104},       {15, HKEY_CLASSES_ROOT, 106},
+    {16, HKEY_CLASSES_ROOT, 107},       {17, HKEY_CLASSES_ROOT, 108},       {18, HKEY_CLASSES_ROOT, 109},
+    {19, HKEY_CLASSES_ROOT, 110},       {20, HKEY_CLASSES_ROOT, 113},       {21, HKEY_CLASSES_ROOT, rsBmpExtension},
+    {22, HKEY_CLASSES_ROOT, rsCplFile}, {23, HKEY_CLASSES_ROOT, rsDllFile}, {24, HKEY_LOCAL_MACHINE, rsCurrentVersion},
+    {25, HKEY_LOCAL_MACHINE, 123},
 };
 
 QString OptionGroup::Key() const {
-    if (number == 22 || number == 23) return RegistryStrings[keySlot] + QLatin1Char('\\') + RegistryStrings[rsDefaultIcon];
+    if (number == 22 || number == 23)
+        return RegistryStrings[keySlot] + QLatin1Char('\\') + RegistryStrings[rsDefaultIcon];
     return RegistryStrings[keySlot];
 }
 
@@ -176,12 +177,8 @@ QString FileIconsKey(int slot) { return RegistryStrings[slot] + QLatin1Char('\\'
 void ReadRule(TRegistry& reg, const OptionRow& row, OptionControls& controls) {
     const QString name = row.ValueName();
     switch (row.kind) {
-    case OptionKind::DwordFlag:
-        controls.SetChecked(row.row, DwordIs(reg, name, 1));
-        break;
-    case OptionKind::DriveMaskFlag:
-        controls.SetChecked(row.row, DwordIs(reg, name, AllDrivesMask));
-        break;
+    case OptionKind::DwordFlag: controls.SetChecked(row.row, DwordIs(reg, name, 1)); break;
+    case OptionKind::DriveMaskFlag: controls.SetChecked(row.row, DwordIs(reg, name, AllDrivesMask)); break;
     case OptionKind::StringFlag:
         controls.SetChecked(row.row, HasType(reg, name, plat::REG_SZ) && reg.ReadString(name) == row.ticked.Text());
         break;
@@ -197,9 +194,7 @@ void ReadRule(TRegistry& reg, const OptionRow& row, OptionControls& controls) {
         controls.SetChecked(row.row, ticked);
         break;
     }
-    case OptionKind::AbsentFlag:
-        controls.SetChecked(row.row, !HasType(reg, name, plat::REG_SZ));
-        break;
+    case OptionKind::AbsentFlag: controls.SetChecked(row.row, !HasType(reg, name, plat::REG_SZ)); break;
     case OptionKind::ClassIconFlag: {
         QString cls;
         if (!DefaultText(reg, cls)) return;
@@ -247,9 +242,7 @@ void WriteRule(TRegistry& reg, const OptionRow& row, const OptionControls& contr
         if (ticked) reg.WriteInteger(name, static_cast<int>(row.ticked.number));
         else DeleteIfPresent(reg, name);
         break;
-    case OptionKind::StringFlag:
-        reg.WriteString(name, ticked ? row.ticked.Text() : row.cleared.Text());
-        break;
+    case OptionKind::StringFlag: reg.WriteString(name, ticked ? row.ticked.Text() : row.cleared.Text()); break;
     case OptionKind::BinaryByteFlag: {
         // Patched in place, never created; a longer value raises here.
         if (!HasType(reg, name, plat::REG_BINARY)) return;
@@ -279,12 +272,8 @@ void WriteRule(TRegistry& reg, const OptionRow& row, const OptionControls& contr
             reg.CloseKey();
         }
         break;
-    case OptionKind::PlainText:
-        reg.WriteString(name, controls.Text(row.row));
-        break;
-    case OptionKind::DelayText:
-        reg.WriteString(name, TrimControlChars(controls.Text(row.row)));
-        break;
+    case OptionKind::PlainText: reg.WriteString(name, controls.Text(row.row)); break;
+    case OptionKind::DelayText: reg.WriteString(name, TrimControlChars(controls.Text(row.row))); break;
     }
 }
 

@@ -111,9 +111,8 @@ const SlotSource kSources[] = {
 static_assert(std::size(kSources) == RegistryStringCount - rsShell32);
 
 // The shell icon index numbers of slots 0 .. 37.
-const int kShellIndexes[rsShell32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                      13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
-                                      28, 29, 31, 32, 33, 34, 35, 36, 37, 40, 43, 44};
+const int kShellIndexes[rsShell32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 17, 18, 19,
+                                      20, 21, 22, 23, 24, 25, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 40, 43, 44};
 
 } // namespace
 

@@ -6,9 +6,9 @@
 enum class IconTarget { ClassAndShellIcon = 0, ClassOnly = 1, ShellIconOnly = 2 };
 
 struct SystemIconRow {
-    int row;               // 0 .. 38: list item, image and IconChanged index
-    const char* caption;   // UTF-8
-    int classSlot;         // -1: no class key (rows 9 .. 38)
+    int row;             // 0 .. 38: list item, image and IconChanged index
+    const char* caption; // UTF-8
+    int classSlot;       // -1: no class key (rows 9 .. 38)
     IconTarget target;
     const char* valueName; // inside the class's "DefaultIcon"; "" the default value
     int shellSlot;         // slot 0 .. 37 holding the shell index text

@@ -135,7 +135,8 @@ void FitCaption(QWidget* w, int right) {
     }
 }
 
-const char* const kRestrictionsHint = "Na tej zakładce znajdują się opcje, które mogą ograniczyć możliwości konfigurowania systemu.";
+const char* const kRestrictionsHint =
+    "Na tej zakładce znajdują się opcje, które mogą ograniczyć możliwości konfigurowania systemu.";
 
 } // namespace
 
@@ -174,17 +175,21 @@ void TForm1::BuildFrame() {
     // Nine captions on one row, as the pages were laid out.
     PageControl1->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { padding: 2px 5px; margin-top: 2px; margin-right: -1px; border: 1px solid palette(mid);"
-        " border-bottom: none; border-top-left-radius: 2px; border-top-right-radius: 2px; background: palette(button); }"
+        " border-bottom: none; border-top-left-radius: 2px; border-top-right-radius: 2px; background: palette(button); "
+        "}"
         "QTabBar::tab:selected { margin-top: 0px; padding-bottom: 4px; background: palette(window); }"));
-    MenuStart = MakePage(PageControl1, "MenuStart", "Menu Start", "Na tej zakładce można ustawić wygląd i opcje Menu Start.");
+    MenuStart =
+        MakePage(PageControl1, "MenuStart", "Menu Start", "Na tej zakładce można ustawić wygląd i opcje Menu Start.");
     Pulpit = MakePage(PageControl1, "Pulpit", "Pulpit", "Na tej zakładce można ustawić opcje dotyczące Pulpitu.");
     Eksplorator = MakePage(PageControl1, "Eksplorator", "Eksplorator",
                            "Na tej zakładce można ustawić opcje dotyczące Exploratora Windows.");
     Podpowiedzi = MakePage(PageControl1, "Podpowiedzi", "Podpowiedzi",
                            "Na tej zakładce można ustawić podpowiedzi jakie są wyświetlane po najechaniu myszką nad "
                            "jedną z systemowych ikon lub gdy Eksplorator wyświetla elementy jako stronę sieci Web.");
-    System = MakePage(PageControl1, "System", "System", "Na tej zakładce można ustawić ogólne opcje dotyczące systemu.");
-    Ikony = MakePage(PageControl1, "Ikony", "Ikony", "Na tej zakładce można ustawić ikony Eksploratora, Pulpitu i Menu Start.");
+    System =
+        MakePage(PageControl1, "System", "System", "Na tej zakładce można ustawić ogólne opcje dotyczące systemu.");
+    Ikony = MakePage(PageControl1, "Ikony", "Ikony",
+                     "Na tej zakładce można ustawić ikony Eksploratora, Pulpitu i Menu Start.");
     Ograniczenia = MakePage(PageControl1, "Ograniczenia", "Ograniczenia", kRestrictionsHint);
     Ograniczenia2 = MakePage(PageControl1, "Ograniczenia2", "Ograniczenia 2", kRestrictionsHint);
     OProgramie = MakePage(PageControl1, "OProgramie", "O programie",
@@ -202,21 +207,25 @@ void TForm1::BuildFrame() {
     LabelHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelHint->setProperty(kHintProperty, U("Wyświetla podpowiedzi do wszystkich funkcji."));
 
-    ZastosujButton = MakeButton(this, "ZastosujButton", "&Zastosuj", 328, 312, "Zapisuje zmienione wartości do rejestru.");
+    ZastosujButton =
+        MakeButton(this, "ZastosujButton", "&Zastosuj", 328, 312, "Zapisuje zmienione wartości do rejestru.");
     ZastosujButton->setEnabled(false);
     OdczytajButton = MakeButton(this, "OdczytajButton", "&Odczytaj", 416, 312,
                                 "Odczytuje wartości z rejestru i uaktualnia odpowiednie pola.");
     CloseButton = MakeButton(this, "CloseButton", "Z&amknij", 504, 312, "Kończy pracę programu.");
-    connect(ZastosujButton, &QPushButton::clicked, this, plat::Handler([this] { ZastosujButtonClick(ZastosujButton); }));
-    connect(OdczytajButton, &QPushButton::clicked, this, plat::Handler([this] { OdczytajButtonClick(OdczytajButton); }));
+    connect(ZastosujButton, &QPushButton::clicked, this,
+            plat::Handler([this] { ZastosujButtonClick(ZastosujButton); }));
+    connect(OdczytajButton, &QPushButton::clicked, this,
+            plat::Handler([this] { OdczytajButtonClick(OdczytajButton); }));
     connect(CloseButton, &QPushButton::clicked, this, plat::Handler([this] { CloseButtonClick(CloseButton); }));
 }
 
 void TForm1::BuildOptionPages() {
     // Menu Start.
     QWidget* p = MenuStart;
-    BoxNoRun = MakeBox(p, "BoxNoRun", 8, 8, 137, "Ukryj funkcję 'Uruchom'",
-                       "Z 'Menu Start' znika funkcja 'Uruchom...', chociaż można ją wciąż wywołać poprzez kombinację 'Win + R'.");
+    BoxNoRun = MakeBox(
+        p, "BoxNoRun", 8, 8, 137, "Ukryj funkcję 'Uruchom'",
+        "Z 'Menu Start' znika funkcja 'Uruchom...', chociaż można ją wciąż wywołać poprzez kombinację 'Win + R'.");
     BoxNoLogOff = MakeBox(p, "BoxNoLogOff", 8, 24, 129, "Ukryj funkcję 'Wyloguj'",
                           "Z 'Menu Start' znika funkcja 'Wyloguj użytkownika'.");
     BoxNoFavoritesMenu = MakeBox(p, "BoxNoFavoritesMenu", 8, 40, 137, "Ukryj funkcję 'Ulubione'",
@@ -227,30 +236,33 @@ void TForm1::BuildOptionPages() {
     BoxNoFind = MakeBox(p, "BoxNoFind", 8, 72, 129, "Ukryj funkcję 'Znajdź'",
                         "Z 'Menu Start' znika funkcja 'Znajdź', chociaż można ją wciąż wywoałać poprzez kombinację "
                         "klawiszy 'Win + F' albo naciskając klawisz 'F3'.");
-    BoxNoClose = MakeBox(p, "BoxNoClose", 8, 88, 129, "Ukryj funkcję 'Zamknij'",
-                         "Z 'Menu Start' znika funkcja 'Zamknij'. Nie można zamknąć komputera ani przez 'Alt + F4', ani "
-                         "przez menu 'Ctrl + Alt + Delete', chociaż naciskając dwukrotnie tę ostatnią kombinację można "
-                         "zrestartować komputer.");
-    BoxNoSetFolders = MakeBox(p, "BoxNoSetFolders", 8, 104, 297,
-                              "Ukryj funkcję 'Ustawienia' -> 'Panel Sterowania' i 'Drukarki'",
-                              "Z podmenu 'Ustawienia' znikają funkcje 'Panel sterowania' i 'Drukarki'. Funkcje te znikają "
-                              "również z eksploratora, chociaż dostęp do nich nie jest zabroniony. Można wywołać każdy "
-                              "moduł panelu sterowania uruchamiając odpowiedni plik z rozszerzeniem '.cpl'.");
-    BoxNoSetTaskbar = MakeBox(p, "BoxNoSetTaskbar", 8, 120, 289, "Ukryj funkcję 'Ustawienia' -> 'Pasek zadań i menu Start'",
-                              "Z podmenu 'Ustawienia' znika funkcja 'Pasek zadań i menu Start'. Nie można jej też wywołać "
-                              "aktywując menu podręczne paska zadań i następnie opcję 'Właściwości'.");
-    BoxClearRecentDocsOnExit = MakeBox(p, "BoxClearRecentDocsOnExit", 8, 136, 281,
-                                       "Wyczyść menu 'Dokumenty' przy zamykaniu Windows",
-                                       "Przy każdym zamknięciu systemu Windows 98, zostanie wyczyszczona zawartość menu "
-                                       "'Dokumenty' tak, iż następny użytkownik nie dowie się co otwierał jego poprzednik.");
-    BoxNoRecentDocsHistory = MakeBox(p, "BoxNoRecentDocsHistory", 8, 152, 265,
-                                     "Wyłącz zapamiętywanie otwieranych dokumentów",
-                                     "Nie będą zapamiętywane skróty do otwieranych dokumentów i umieszczane w menu "
-                                     "'Dokumenty', chociaż menu to pozostaje widoczne.");
-    EditMenuShowDelay = MakeEditPanel(p, MenuShowDelayPanel, "MenuShowDelayPanel", "EditMenuShowDelay", 8, 168, 273,
-                                      "Opóźnienie wyświetlania podmenu:", 165, 168, 41,
-                                      "Określa czas w milisekundach jaki upływa od najechania myszką na pozycję w 'Menu "
-                                      "Start' do rozwinięcia podmenu tej pozycji.");
+    BoxNoClose =
+        MakeBox(p, "BoxNoClose", 8, 88, 129, "Ukryj funkcję 'Zamknij'",
+                "Z 'Menu Start' znika funkcja 'Zamknij'. Nie można zamknąć komputera ani przez 'Alt + F4', ani "
+                "przez menu 'Ctrl + Alt + Delete', chociaż naciskając dwukrotnie tę ostatnią kombinację można "
+                "zrestartować komputer.");
+    BoxNoSetFolders =
+        MakeBox(p, "BoxNoSetFolders", 8, 104, 297, "Ukryj funkcję 'Ustawienia' -> 'Panel Sterowania' i 'Drukarki'",
+                "Z podmenu 'Ustawienia' znikają funkcje 'Panel sterowania' i 'Drukarki'. Funkcje te znikają "
+                "również z eksploratora, chociaż dostęp do nich nie jest zabroniony. Można wywołać każdy "
+                "moduł panelu sterowania uruchamiając odpowiedni plik z rozszerzeniem '.cpl'.");
+    BoxNoSetTaskbar =
+        MakeBox(p, "BoxNoSetTaskbar", 8, 120, 289, "Ukryj funkcję 'Ustawienia' -> 'Pasek zadań i menu Start'",
+                "Z podmenu 'Ustawienia' znika funkcja 'Pasek zadań i menu Start'. Nie można jej też wywołać "
+                "aktywując menu podręczne paska zadań i następnie opcję 'Właściwości'.");
+    BoxClearRecentDocsOnExit =
+        MakeBox(p, "BoxClearRecentDocsOnExit", 8, 136, 281, "Wyczyść menu 'Dokumenty' przy zamykaniu Windows",
+                "Przy każdym zamknięciu systemu Windows 98, zostanie wyczyszczona zawartość menu "
+                "'Dokumenty' tak, iż następny użytkownik nie dowie się co otwierał jego poprzednik.");
+    BoxNoRecentDocsHistory =
+        MakeBox(p, "BoxNoRecentDocsHistory", 8, 152, 265, "Wyłącz zapamiętywanie otwieranych dokumentów",
+                "Nie będą zapamiętywane skróty do otwieranych dokumentów i umieszczane w menu "
+                "'Dokumenty', chociaż menu to pozostaje widoczne.");
+    EditMenuShowDelay =
+        MakeEditPanel(p, MenuShowDelayPanel, "MenuShowDelayPanel", "EditMenuShowDelay", 8, 168, 273,
+                      "Opóźnienie wyświetlania podmenu:", 165, 168, 41,
+                      "Określa czas w milisekundach jaki upływa od najechania myszką na pozycję w 'Menu "
+                      "Start' do rozwinięcia podmenu tej pozycji.");
     EditMenuShowDelay->setMaxLength(kMenuDelayMaxLength);
     MakeLabel(MenuShowDelayPanel, 216, 0, 49, 17, "milisekund");
     NoStartMenuSubFoldersBox = MakeBox(p, "NoStartMenuSubFoldersBox", 328, 8, 153, "Ukryj podfoldery Menu Start",
@@ -263,24 +275,27 @@ void TForm1::BuildOptionPages() {
                                      "Umieszcza nazwę i numer wersji systemu w prawym dolnym rogu pulpitu.");
     NoSaveSettingsBox = MakeBox(p, "NoSaveSettingsBox", 8, 24, 177, "Nie zapamiętuj ustawień pulpitu",
                                 "Żadne zmiany w wyglądzie pulpitu nie będą zapamiętywane.");
-    FlexibleBinBox = MakeBox(p, "FlexibleBinBox", 8, 40, 265, "Pozwól na zmianę nazwy i usunięcie kosza z pulpitu",
-                             "W menu kontekstowym kosza na pulpicie pojawią się dwie nowe opcje: 'Zmień nazwę' oraz 'Usuń'.");
+    FlexibleBinBox =
+        MakeBox(p, "FlexibleBinBox", 8, 40, 265, "Pozwól na zmianę nazwy i usunięcie kosza z pulpitu",
+                "W menu kontekstowym kosza na pulpicie pojawią się dwie nowe opcje: 'Zmień nazwę' oraz 'Usuń'.");
     RestartSystemBox = MakeBox(p, "RestartSystemBox", 8, 56, 257, "Umieść ikonę 'Ponowne uruchomienie' na pulpicie",
                                "Dzięki tej opcji można jednym kliknięciem uruchomić ponownie komputer.");
     RestartSystemBox->setEnabled(false);
     CloseSystemBox = MakeBox(p, "CloseSystemBox", 8, 72, 225, "Umieść ikonę 'Zamknij system' na pulpicie",
                              "Dzięki tej opcji można jednym kliknięciem zamknąć system.");
     CloseSystemBox->setEnabled(false);
-    ShellIconSizeBox = MakeBox(p, "ShellIconSizeBox", 8, 88, 121, "Używaj dużych ikon", "Ustawia rozmiar ikon na 48 pikseli.");
+    ShellIconSizeBox =
+        MakeBox(p, "ShellIconSizeBox", 8, 88, 121, "Używaj dużych ikon", "Ustawia rozmiar ikon na 48 pikseli.");
     DragFullWindowsBox = MakeBox(p, "DragFullWindowsBox", 8, 104, 249, "Pokazuj zawartość okna podczas przeciągania",
                                  "Podczas przenoszenia okna wyświetlana jest cała jego zawartość zamiast samej ramki. "
                                  "Zalecane dla szybszych komputerów.");
     FontSmoothingBox = MakeBox(p, "FontSmoothingBox", 8, 120, 233, "Wygładzaj krawędzie czcionek ekranowych",
                                "Wszystkie czcionki wyświetlane na ekranie będą wizualnie ładniejsze, choć troszeczkę "
                                "zwalnia to odświeżanie pulpitu.");
-    MinAnimateBox = MakeBox(p, "MinAnimateBox", 8, 136, 233, "Animacja okien, menu i list",
-                            "Minimalizacja i maksymalizacja okien oraz wszystkie menu będą się płynnie ukazywać i znikać z "
-                            "ekranu.");
+    MinAnimateBox =
+        MakeBox(p, "MinAnimateBox", 8, 136, 233, "Animacja okien, menu i list",
+                "Minimalizacja i maksymalizacja okien oraz wszystkie menu będą się płynnie ukazywać i znikać z "
+                "ekranu.");
     ShellIconBPPBox = MakeBox(p, "ShellIconBPPBox", 8, 152, 281, "Pokazuj ikony używając wszystkich możliwych kolorów",
                               "Wyświetla ikony używając 16 bitowej (zamiast 4) palety barw.");
     NoDesktopBox = MakeBox(p, "NoDesktopBox", 8, 168, 89, "Wyłącz pulpit",
@@ -289,35 +304,38 @@ void TForm1::BuildOptionPages() {
 
     // Eksplorator.
     p = Eksplorator;
-    LinkBox = MakeBox(p, "LinkBox", 8, 8, 201, "Twórz skróty bez wyrażenia 'Skrót do'",
-                      "Przy tworzeniu skrótu do jakiegoś pliku lub folderu system nie umieści wyrażenia 'Skrót do' przed "
-                      "jego nazwą.");
+    LinkBox =
+        MakeBox(p, "LinkBox", 8, 8, 201, "Twórz skróty bez wyrażenia 'Skrót do'",
+                "Przy tworzeniu skrótu do jakiegoś pliku lub folderu system nie umieści wyrażenia 'Skrót do' przed "
+                "jego nazwą.");
     IsShortcutBox = MakeBox(p, "IsShortcutBox", 8, 24, 161, "Usuń strzałkę z ikony skrótu",
                             "Z wszystkich skrótów zniknie symbol strzałki w lewym dolnym rogu ikony.");
-    BMPIconBox = MakeBox(p, "BMPIconBox", 8, 40, 153, "Pokazuj miniaturki bitmap",
-                         "Przy plikach z rozszerzeniem 'BMP'  nie będzie wyświetlana ikona tylko pomniejszona bitmapa.");
+    BMPIconBox =
+        MakeBox(p, "BMPIconBox", 8, 40, 153, "Pokazuj miniaturki bitmap",
+                "Przy plikach z rozszerzeniem 'BMP'  nie będzie wyświetlana ikona tylko pomniejszona bitmapa.");
     DescriptiveIconsBox = MakeBox(p, "DescriptiveIconsBox", 8, 56, 177, "Pokazuj ikony plików DLL i CPL",
                                   "Przy plikach z rozszerzeniem 'DLL' i 'CPL' będą wyświetlane ich domyślne ikony.");
 
     // Podpowiedzi: the panels have no hint, so the page's shows.
     p = Podpowiedzi;
-    MyComputerEdit = MakeEditPanel(p, MyComputerPanel, "MyComputerPanel", "MyComputerEdit", 8, 8, 553, "Mój Komputer", 65,
-                                   104, 449, nullptr);
+    MyComputerEdit = MakeEditPanel(p, MyComputerPanel, "MyComputerPanel", "MyComputerEdit", 8, 8, 553, "Mój Komputer",
+                                   65, 104, 449, nullptr);
     MyDocumentsEdit = MakeEditPanel(p, MyDocumentsPanel, "MyDocumentsPanel", "MyDocumentsEdit", 8, 24, 553,
                                     "Moje dokumenty", 78, 104, 449, nullptr);
-    NetworkEdit = MakeEditPanel(p, NetworkPanel, "NetworkPanel", "NetworkEdit", 8, 40, 553, "Otoczenie sieciowe", 92, 104,
-                                449, nullptr);
-    RecycleEdit = MakeEditPanel(p, RecyclePanel, "RecyclePanel", "RecycleEdit", 8, 56, 553, "Kosz", 23, 104, 449, nullptr);
-    InternetExplorerEdit = MakeEditPanel(p, InternetExplorerPanel, "InternetExplorerPanel", "InternetExplorerEdit", 8, 72,
-                                         553, "Internet Explorer", 77, 104, 449, nullptr);
-    InternetEdit = MakeEditPanel(p, InternetPanel, "InternetPanel", "InternetEdit", 8, 88, 553, "Internet", 36, 104, 449,
-                                 nullptr, 21);
-    PrintersEdit = MakeEditPanel(p, PrintersPanel, "PrintersPanel", "PrintersEdit", 8, 104, 553, "Drukarki", 40, 104, 449,
-                                 nullptr);
+    NetworkEdit = MakeEditPanel(p, NetworkPanel, "NetworkPanel", "NetworkEdit", 8, 40, 553, "Otoczenie sieciowe", 92,
+                                104, 449, nullptr);
+    RecycleEdit =
+        MakeEditPanel(p, RecyclePanel, "RecyclePanel", "RecycleEdit", 8, 56, 553, "Kosz", 23, 104, 449, nullptr);
+    InternetExplorerEdit = MakeEditPanel(p, InternetExplorerPanel, "InternetExplorerPanel", "InternetExplorerEdit", 8,
+                                         72, 553, "Internet Explorer", 77, 104, 449, nullptr);
+    InternetEdit = MakeEditPanel(p, InternetPanel, "InternetPanel", "InternetEdit", 8, 88, 553, "Internet", 36, 104,
+                                 449, nullptr, 21);
+    PrintersEdit = MakeEditPanel(p, PrintersPanel, "PrintersPanel", "PrintersEdit", 8, 104, 553, "Drukarki", 40, 104,
+                                 449, nullptr);
     ControlPanelEdit = MakeEditPanel(p, ControlPanelPanel, "ControlPanelPanel", "ControlPanelEdit", 8, 120, 553,
                                      "Panel sterowania", 81, 104, 449, nullptr);
-    DialUpNetworkingEdit = MakeEditPanel(p, DialUpNetworkingPanel, "DialUpNetworkingPanel", "DialUpNetworkingEdit", 8, 136,
-                                         553, "Dial-Up Networking", 92, 104, 449, nullptr);
+    DialUpNetworkingEdit = MakeEditPanel(p, DialUpNetworkingPanel, "DialUpNetworkingPanel", "DialUpNetworkingEdit", 8,
+                                         136, 553, "Dial-Up Networking", 92, 104, 449, nullptr);
     BriefcaseEdit = MakeEditPanel(p, BriefcasePanel, "BriefcasePanel", "BriefcaseEdit", 8, 152, 553, "Aktówka", 42, 104,
                                   449, nullptr);
     TasksEdit = MakeEditPanel(p, TasksPanel, "TasksPanel", "TasksEdit", 8, 168, 553, "Harmonogram zadań", 100, 104, 449,
@@ -325,15 +343,15 @@ void TForm1::BuildOptionPages() {
 
     // System.
     p = System;
-    RegisteredOwnerEdit = MakeEditPanel(p, RegisteredOwnerPanel, "RegisteredOwnerPanel", "RegisteredOwnerEdit", 8, 8, 553,
-                                        "Zarejestrowany użytkownik", 137, 160, 393,
-                                        "Zmienia nazwę zarejestrowanego użytkownika.");
+    RegisteredOwnerEdit =
+        MakeEditPanel(p, RegisteredOwnerPanel, "RegisteredOwnerPanel", "RegisteredOwnerEdit", 8, 8, 553,
+                      "Zarejestrowany użytkownik", 137, 160, 393, "Zmienia nazwę zarejestrowanego użytkownika.");
     RegisteredOrganizationEdit = MakeEditPanel(p, RegisteredOrganizationPanel, "RegisteredOrganizationPanel",
-                                               "RegisteredOrganizationEdit", 8, 24, 553, "Zarejestrowana organizacja", 137,
-                                               160, 393, "Zmienia nazwę zarejestrowanej organizacji.");
-    InstallPathEdit = MakeEditPanel(p, InstallPathPanel, "InstallPathPanel", "InstallPathEdit", 8, 40, 553,
-                                    "Ścieżka instalacyjna", 105, 160, 393,
-                                    "Zmienia lokalizację, z której został zainstalowany system.");
+                                               "RegisteredOrganizationEdit", 8, 24, 553, "Zarejestrowana organizacja",
+                                               137, 160, 393, "Zmienia nazwę zarejestrowanej organizacji.");
+    InstallPathEdit =
+        MakeEditPanel(p, InstallPathPanel, "InstallPathPanel", "InstallPathEdit", 8, 40, 553, "Ścieżka instalacyjna",
+                      105, 160, 393, "Zmienia lokalizację, z której został zainstalowany system.");
 
     // Ograniczenia.
     p = Ograniczenia;
@@ -352,13 +370,14 @@ void TForm1::BuildOptionPages() {
                             "Uniemożliwia włączenie karty 'Sieć' w Panelu Sterowania.");
     NoNetSetupIDPageBox = MakeBox(GroupBox4, "NoNetSetupIDPageBox", 24, 16, 145, "Ukryj stronę 'Identyfikacja'",
                                   "Ukrywa stronę 'Identyfikacja' w karcie 'Sieć'.");
-    NoNetSetupSecurityPageBox = MakeBox(GroupBox4, "NoNetSetupSecurityPageBox", 24, 32, 169,
-                                        "Ukryj stronę 'Kontrola dostępu'",
-                                        "Ukrywa stronę 'Kontrola dostępu' w karcie 'Sieć'.");
+    NoNetSetupSecurityPageBox =
+        MakeBox(GroupBox4, "NoNetSetupSecurityPageBox", 24, 32, 169, "Ukryj stronę 'Kontrola dostępu'",
+                "Ukrywa stronę 'Kontrola dostępu' w karcie 'Sieć'.");
     NoFileSharingControlBox = MakeBox(GroupBox4, "NoFileSharingControlBox", 24, 48, 153, "Ukryj udostępnianie plików",
                                       "Wyłącza kontrolę nad współużytkowaniem plików.");
-    NoPrintSharingControlBox = MakeBox(GroupBox4, "NoPrintSharingControlBox", 24, 64, 161, "Ukryj udostępnianie drukarek",
-                                       "Wyłącza kontrolę nad współużytkowaniem drukarek.");
+    NoPrintSharingControlBox =
+        MakeBox(GroupBox4, "NoPrintSharingControlBox", 24, 64, 161, "Ukryj udostępnianie drukarek",
+                "Wyłącza kontrolę nad współużytkowaniem drukarek.");
     NoWorkgroupContentsBox = MakeBox(p, "NoWorkgroupContentsBox", 288, 136, 121, "Ukryj grupy robocze",
                                      "Z 'Otoczenia sieciowego' znika zawartość grup roboczych.");
     DisabledBox = MakeBox(p, "DisabledBox", 8, 40, 129, "Wyłącz tryb MS-DOS",
@@ -431,10 +450,10 @@ void TForm1::BuildIconPage() {
 
     DisplayDialogButton = MakeButton(Ikony, "DisplayDialogButton", "Z&mień", 304, 168,
                                      "Wyświetla okno dialogowe do zmiany zaznaczonej ikony.");
-    DefaultButton = MakeButton(Ikony, "DefaultButton", "&Domyślna", 392, 168,
-                               "Przywraca zaznaczonej ikonie jej domyślny kształt.");
-    RCIButton = MakeButton(Ikony, "RCIButton", "O&dbuduj", 480, 168,
-                           "Odbudowuje bufor pamięci podręcznej ikon systemowych.");
+    DefaultButton =
+        MakeButton(Ikony, "DefaultButton", "&Domyślna", 392, 168, "Przywraca zaznaczonej ikonie jej domyślny kształt.");
+    RCIButton =
+        MakeButton(Ikony, "RCIButton", "O&dbuduj", 480, 168, "Odbudowuje bufor pamięci podręcznej ikon systemowych.");
     RCIButton->setEnabled(false);
     QuestionIcon = new QLabel(this);
     QuestionIcon->setObjectName(QStringLiteral("QuestionIcon"));
@@ -495,9 +514,10 @@ void TForm1::BuildAboutPage() {
     ground.setColor(QPalette::Window, QColor(0, 0, 128));
     Label17->setPalette(ground);
     Label17->setMargin(4);
-    Label17->setText(U("Część opcji wymaga by system został ponownie załadowany do pamięci. Nie można używać niniejszego "
-                       "programu wyłącznie na własną odpowiedzialność. Jeśli Twój system padnie będzie to również moja "
-                       "wina. W takim wypadku przepraszam, errare humanum est."));
+    Label17->setText(
+        U("Część opcji wymaga by system został ponownie załadowany do pamięci. Nie można używać niniejszego "
+          "programu wyłącznie na własną odpowiedzialność. Jeśli Twój system padnie będzie to również moja "
+          "wina. W takim wypadku przepraszam, errare humanum est."));
 }
 
 void TForm1::FitCaptions() {
@@ -523,8 +543,10 @@ void TForm1::FitCaptions() {
 void TForm1::BindRows() {
     for (const OptionRow& r : OptionTable) {
         QWidget* w = findChild<QWidget*>(QString::fromLatin1(r.control));
-        const bool fits = w && (r.IsEdit() ? qobject_cast<QLineEdit*>(w) != nullptr : qobject_cast<QCheckBox*>(w) != nullptr);
-        if (!fits) throw plat::Exception(QStringLiteral("The window has no control %1").arg(QString::fromLatin1(r.control)));
+        const bool fits =
+            w && (r.IsEdit() ? qobject_cast<QLineEdit*>(w) != nullptr : qobject_cast<QCheckBox*>(w) != nullptr);
+        if (!fits)
+            throw plat::Exception(QStringLiteral("The window has no control %1").arg(QString::fromLatin1(r.control)));
         rowControls_[static_cast<size_t>(r.row)] = w;
     }
     // The check box handlers run on every change of state, the program's
@@ -575,7 +597,9 @@ QString TForm1::LongHint(const QString& hint) {
     return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
-QString TForm1::Hint(const QObject* control) { return control ? control->property(kHintProperty).toString() : QString(); }
+QString TForm1::Hint(const QObject* control) {
+    return control ? control->property(kHintProperty).toString() : QString();
+}
 
 QString TForm1::HintAt(const QWidget* control) {
     for (const QWidget* w = control; w; w = w->parentWidget()) {
@@ -589,13 +613,16 @@ QString TForm1::HintAt(const QWidget* control) {
 int TForm1::Tag(const QObject* control) { return control ? control->property(kTagProperty).toInt() : 0; }
 void TForm1::SetTag(QObject* control, int tag) { control->setProperty(kTagProperty, tag); }
 
-QColor TForm1::FontColour(const QWidget* control) { return control->palette().color(QPalette::Active, QPalette::WindowText); }
+QColor TForm1::FontColour(const QWidget* control) {
+    return control->palette().color(QPalette::Active, QPalette::WindowText);
+}
 
 void TForm1::SetFontColour(QWidget* control, const QColor& colour) {
     // The disabled look stays the system's.
     QPalette p = control->palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
-        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(g, r, colour);
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(g, r, colour);
     control->setPalette(p);
 }
 
@@ -647,7 +674,8 @@ void TForm1::UpperBoxClick(QObject* Sender) {
     for (QCheckBox* b : {NoDispBackgroundPageBox, NoDispScrSavPageBox, NoDispAppearancePageBox, NoDispSettingsPageBox})
         b->setEnabled(!NoDispCPLBox->isChecked());
     for (QCheckBox* b : {NoPwdPageBox, NoAdminPageBox, NoProfilePageBox}) b->setEnabled(!NoSecCPLBox->isChecked());
-    for (QCheckBox* b : {NoNetSetupIDPageBox, NoNetSetupSecurityPageBox, NoFileSharingControlBox, NoPrintSharingControlBox})
+    for (QCheckBox* b :
+         {NoNetSetupIDPageBox, NoNetSetupSecurityPageBox, NoFileSharingControlBox, NoPrintSharingControlBox})
         b->setEnabled(!NoNetSetupBox->isChecked());
 }
 
@@ -675,8 +703,8 @@ void TForm1::EditMenuShowDelayExit(QObject*) {
 
 void TForm1::FormClose(QObject* Sender, TCloseAction& Action) {
     if (ChangeCount == 0) return;
-    const int answer = plat::MessageBox(this, U("Czy chcesz zapisać zmiany przed zamknięciem ?"), QStringLiteral("Potwierdzenie"),
-                                        plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+    const int answer = plat::MessageBox(this, U("Czy chcesz zapisać zmiany przed zamknięciem ?"),
+                                        QStringLiteral("Potwierdzenie"), plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
     if (answer == plat::IDYES) ZastosujButtonClick(Sender);
     else if (answer != plat::IDNO) Action = caNone;
 }
@@ -740,9 +768,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         TrackHint(under ? under : w);
         break;
     }
-    case QEvent::Enter:
-        TrackHint(w);
-        break;
+    case QEvent::Enter: TrackHint(w); break;
     case QEvent::Leave:
         if (w == this) TrackHint(nullptr);
         break;
@@ -772,7 +798,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 plat::Guarded([&] { EditMenuShowDelayKeyPress(EditMenuShowDelay, key); });
                 if (EditMenuShowDelay->isReadOnly()) return true;
             }
-            const qsizetype after = EditMenuShowDelay->text().size() - EditMenuShowDelay->selectedText().size() + commit.size();
+            const qsizetype after =
+                EditMenuShowDelay->text().size() - EditMenuShowDelay->selectedText().size() + commit.size();
             if (after > kMenuDelayMaxLength) return true;
         }
         break;
@@ -790,8 +817,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 plat::Guarded([this] { WebPageLabelClick(WebPageLabel); });
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

@@ -29,7 +29,8 @@ int StrToInt(const QString& text) {
     bool plain = !digits.isEmpty();
     for (int k = 0; k < digits.size(); ++k) {
         const QChar c = digits[k];
-        if (!(c.isDigit() && c.unicode() < 128) && !(k == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')) && digits.size() > 1))
+        if (!(c.isDigit() && c.unicode() < 128) &&
+            !(k == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')) && digits.size() > 1))
             plain = false;
     }
     const int value = plain ? digits.toInt(&ok, 10) : 0;
@@ -37,7 +38,9 @@ int StrToInt(const QString& text) {
     return value;
 }
 
-QString DefaultIconKey(const QString& classKey) { return classKey + QLatin1Char('\\') + RegistryStrings[rsDefaultIcon]; }
+QString DefaultIconKey(const QString& classKey) {
+    return classKey + QLatin1Char('\\') + RegistryStrings[rsDefaultIcon];
+}
 
 // A string value in an existing key, opened without creating it.
 bool ReadIconValue(TRegistry& reg, plat::HKEY root, const QString& key, const QString& name, QString& location) {
@@ -76,7 +79,8 @@ void TForm1::LoadItemIcon(int item, const QString& classKey, IconTarget target, 
     bool found = false;
     if (target == IconTarget::ClassAndShellIcon || target == IconTarget::ClassOnly) {
         found = ReadIconValue(reg, plat::HKEY_CURRENT_USER,
-                              RegistryStrings[rsClasses] + QLatin1Char('\\') + DefaultIconKey(classKey), valueName, location);
+                              RegistryStrings[rsClasses] + QLatin1Char('\\') + DefaultIconKey(classKey), valueName,
+                              location);
         if (!found) found = ReadIconValue(reg, plat::HKEY_CLASSES_ROOT, DefaultIconKey(classKey), valueName, location);
     }
     if (!found && (target == IconTarget::ClassAndShellIcon || target == IconTarget::ShellIconOnly))

@@ -35,7 +35,8 @@ QPixmap TAboutBox::Banner() {
             seed = seed * 1103515245u + 12345u;
             const int byte = int((seed >> 16) & 0xFF);
             p.setPen(QColor(120, 170, 230, 60 + row * 12));
-            p.drawText(QPoint(8 + col * 23, 64 + row * 9), QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper());
+            p.drawText(QPoint(8 + col * 23, 64 + row * 9),
+                       QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper());
         }
     }
     // The glass.

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     // The magnifying glass of the about box's banner is the program's icon.
     const QPixmap banner = TAboutBox::Banner();
     const int side = banner.height();
-    plat::SetApplicationIcon(QIcon(banner.copy((banner.width() - side) / 2, 0, side, side)), QStringLiteral("qvn_save"));
+    plat::SetApplicationIcon(QIcon(banner.copy((banner.width() - side) / 2, 0, side, side)),
+                             QStringLiteral("qvn_save"));
     // No title of its own: boxes are captioned with the program file's name.
     TForm1 form;
     TAboutBox about;

@@ -121,10 +121,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 80, 40, 13);
 
-    RadioGroup1 = new TRadioGroup(QStringLiteral("Sposob wyszukiwania"),
-                                  {QStringLiteral("Normalny"), QString::fromUtf8("Zmiana wg. wartości"),
-                                   QStringLiteral("Wektor zmian")},
-                                  this);
+    RadioGroup1 = new TRadioGroup(
+        QStringLiteral("Sposob wyszukiwania"),
+        {QStringLiteral("Normalny"), QString::fromUtf8("Zmiana wg. wartości"), QStringLiteral("Wektor zmian")}, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(8, 176, 137, 105);
 
@@ -360,9 +359,7 @@ void TForm1::Button4Click() {
 
 void TForm1::Button10Click() { Button10->setText(qvn::NextChangeSignCaption(Button10->text())); }
 
-void TForm1::ListBox2Click() {
-    Edit2->setText(QString::number(Search.CandidateAt(ItemIndex(ListBox2))));
-}
+void TForm1::ListBox2Click() { Edit2->setText(QString::number(Search.CandidateAt(ItemIndex(ListBox2)))); }
 
 // ---- byte editor
 

@@ -78,8 +78,8 @@ public:
     QPushButton* Button20 = nullptr;
     QPushButton* Button21 = nullptr;
 
-    plat::FileDialogRequest OpenDialog1;   // the save file
-    plat::FileDialogRequest OpenDialog2;   // a table file
+    plat::FileDialogRequest OpenDialog1; // the save file
+    plat::FileDialogRequest OpenDialog2; // a table file
 
     // Frame.
     void Button14Click();

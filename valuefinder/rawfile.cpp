@@ -67,7 +67,8 @@ std::size_t InputFile::ReadAt(std::int64_t offset, void* buf, std::size_t n) {
     if (fd_ < 0 || offset < 0) return 0;
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t r = ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + std::int64_t(done)));
+        const ssize_t r =
+            ::pread(fd_, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(offset + std::int64_t(done)));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         done += static_cast<std::size_t>(r);
@@ -184,7 +185,10 @@ bool WordReader::NextWord(std::string_view& word, bool* cut) {
         if (skipRest_) {
             while (pos_ < len_ && !isSpace(buf_[pos_])) ++pos_;
             if (pos_ < len_ || end_) skipRest_ = false;
-            else { refill(); continue; }
+            else {
+                refill();
+                continue;
+            }
         }
         skipSpace();
         if (pos_ < len_) break;

@@ -28,7 +28,7 @@ public:
     bool Open(const QString& path);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
-    std::int64_t Size() const;            // -1 when not open
+    std::int64_t Size() const; // -1 when not open
     // Reads up to n bytes; 0 at the end or on an error.
     std::size_t Read(void* buf, std::size_t n);
     std::size_t ReadAt(std::int64_t offset, void* buf, std::size_t n);
@@ -98,7 +98,7 @@ private:
     std::vector<std::uint8_t> buf_;
     std::int64_t start_ = 0;
     std::uint64_t len_ = 0;
-    std::int64_t knownEnd_ = -1;   // the file ends here, as far as the last read saw
+    std::int64_t knownEnd_ = -1; // the file ends here, as far as the last read saw
 };
 
 // White-space separated words of a text file; a word longer than the
@@ -225,9 +225,7 @@ public:
     // The next word; false at the end.
     bool NextWord(std::string_view& word, bool* cut = nullptr);
 
-    static bool isSpace(char c) {
-        return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
-    }
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f'; }
 
     static constexpr std::size_t kPad = 32;
 
@@ -283,8 +281,8 @@ private:
     struct Expected {
         std::uint64_t text[2];
         std::uint64_t mask[2];
-        unsigned length;     // digits, CR and LF
-        unsigned lastByte;   // where the last digit is
+        unsigned length;   // digits, CR and LF
+        unsigned lastByte; // where the last digit is
         unsigned lastDigit;
         bool Set(std::int64_t value);
         // From ...9 to ...0 with one more in the digit before; false when
@@ -332,7 +330,8 @@ private:
     static unsigned digitRun(std::uint64_t c) {
         constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0ull, three = 0x3030303030303030ull;
         const std::uint64_t t = ((c & high) ^ three) | (((c + 0x0606060606060606ull) & high) ^ three);
-        const std::uint64_t nonzero = (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t) & 0x8080808080808080ull;
+        const std::uint64_t nonzero =
+            (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | t) & 0x8080808080808080ull;
         return nonzero ? static_cast<unsigned>(std::countr_zero(nonzero)) >> 3 : 8u;
     }
     // The value of the first n (1..8) bytes, all digits.
@@ -340,19 +339,20 @@ private:
         std::uint64_t v = (c - 0x3030303030303030ull) << (8 * (8 - n));
         v = (v * 10) + (v >> 8);
         return (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-                (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+                (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+               32;
     }
     void refill();
     void skipSpace();
     Kind slowNumber(std::int64_t& value, std::string_view& word);
 
     InputFile& file_;
-    std::vector<char> buf_;     // the data, a blank after its last byte, then kPad spare bytes
+    std::vector<char> buf_; // the data, a blank after its last byte, then kPad spare bytes
     std::size_t cap_;
     std::size_t pos_ = 0, len_ = 0;
     bool end_ = false;
-    bool skipRest_ = false;   // the rest of a cut word is still to drop
-    std::int64_t last_ = -1;  // the last number read, -1 after another word
+    bool skipRest_ = false;  // the rest of a cut word is still to drop
+    std::int64_t last_ = -1; // the last number read, -1 after another word
     int runPause_ = 0;
 };
 
@@ -371,7 +371,10 @@ public:
     bool Create(const QString& path, std::size_t bufferSize = 1u << 20);
     bool IsOpen() const { return fd_ >= 0; }
     void Put(const char* data, std::size_t n) {
-        if (n > buf_.size() - len_) { flushPut(data, n); return; }
+        if (n > buf_.size() - len_) {
+            flushPut(data, n);
+            return;
+        }
         std::memcpy(buf_.data() + len_, data, n);
         len_ += n;
     }

@@ -83,8 +83,7 @@ public:
                 ++line_[i];
                 if (i == 18)
                     for (std::size_t d = 0; d < 10; ++d) ++ten_[d * length_ + length_ - 4];
-                else
-                    tenReady_ = false;
+                else tenReady_ = false;
             }
         }
     }
@@ -130,18 +129,33 @@ KeepRule::KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value) {
         break;
     case ChangeByValueSearch:
         switch (sign) {
-        case ChangeSign::Minus: test_ = Test::ChangedBy; change_ = -amount; break;
-        case ChangeSign::Plus: test_ = Test::ChangedBy; change_ = amount; break;
-        case ChangeSign::Equal: test_ = Test::ChangedBy; change_ = 0; break;
+        case ChangeSign::Minus:
+            test_ = Test::ChangedBy;
+            change_ = -amount;
+            break;
+        case ChangeSign::Plus:
+            test_ = Test::ChangedBy;
+            change_ = amount;
+            break;
+        case ChangeSign::Equal:
+            test_ = Test::ChangedBy;
+            change_ = 0;
+            break;
         // The expected value stays at 0.
-        case ChangeSign::Unknown: test_ = Test::ByteIs; value_ = 0; break;
+        case ChangeSign::Unknown:
+            test_ = Test::ByteIs;
+            value_ = 0;
+            break;
         }
         break;
     case ChangeVectorSearch:
         switch (sign) {
         case ChangeSign::Minus: test_ = Test::Lower; break;
         case ChangeSign::Plus: test_ = Test::Higher; break;
-        case ChangeSign::Equal: test_ = Test::ChangedBy; change_ = 0; break;
+        case ChangeSign::Equal:
+            test_ = Test::ChangedBy;
+            change_ = 0;
+            break;
         case ChangeSign::Unknown: test_ = Test::Never; break;
         }
         break;
@@ -155,8 +169,7 @@ void KeepRule::Mark(const std::uint8_t* now, const std::uint8_t* before, std::si
         for (std::size_t i = 0; i < n; ++i) keep[i] = now[i] == value_;
         return;
     case Test::ChangedBy:
-        for (std::size_t i = 0; i < n; ++i)
-            keep[i] = int(std::int8_t(now[i])) == int(std::int8_t(before[i])) + change_;
+        for (std::size_t i = 0; i < n; ++i) keep[i] = int(std::int8_t(now[i])) == int(std::int8_t(before[i])) + change_;
         return;
     case Test::Lower:
         for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) < std::int8_t(before[i]);
@@ -215,9 +228,10 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
     std::int64_t remaining = size;
     AddressCounter counter(0);
     while (remaining > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(block.size())));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(remaining, std::int64_t(block.size())));
         const std::size_t got = save.Read(block.data(), want);
-        if (got == 0) break;   // the file became shorter
+        if (got == 0) break; // the file became shorter
         if (snapshot) {
             snap.Put(reinterpret_cast<const char*>(block.data()), got);
             counter.PutRun(list, got);
@@ -335,33 +349,33 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
         CurrentAddress = first + n - 1;
         progress.Advance(n);
     };
-    const std::int64_t read = words.ScanRuns(CandidateCount, stretch, [&](WordReader::Kind kind, std::int64_t address,
-                                                                           std::string_view word) {
-        // Every word takes its byte of the snapshot, so the rest stay paired.
-        const int b = snapshot ? old.Next() : 0;
-        if (kind == WordReader::Number) {
-            CurrentAddress = address;
-            // A candidate without a byte now or before is dropped.
-            const int n = now.At(address);
-            if (n >= 0 && b >= 0 && rule.Keeps(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(b))) {
-                if (snapshot) nextSnap.PutByte(static_cast<std::uint8_t>(n));
-                if (word[0] != '0' || word.size() == 1) {
-                    // The word is already the address's text.
-                    const std::size_t len = word.size();
-                    char* out = nextList.Reserve(32);
-                    if (len <= 16) std::memcpy(out, word.data(), 16);   // the reader keeps spare bytes after it
-                    else std::memcpy(out, word.data(), len);
-                    out[len] = '\r';
-                    out[len + 1] = '\n';
-                    nextList.Commit(len + 2);
-                } else {
-                    putAddress(nextList, address);
+    const std::int64_t read = words.ScanRuns(
+        CandidateCount, stretch, [&](WordReader::Kind kind, std::int64_t address, std::string_view word) {
+            // Every word takes its byte of the snapshot, so the rest stay paired.
+            const int b = snapshot ? old.Next() : 0;
+            if (kind == WordReader::Number) {
+                CurrentAddress = address;
+                // A candidate without a byte now or before is dropped.
+                const int n = now.At(address);
+                if (n >= 0 && b >= 0 && rule.Keeps(static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(b))) {
+                    if (snapshot) nextSnap.PutByte(static_cast<std::uint8_t>(n));
+                    if (word[0] != '0' || word.size() == 1) {
+                        // The word is already the address's text.
+                        const std::size_t len = word.size();
+                        char* out = nextList.Reserve(32);
+                        if (len <= 16) std::memcpy(out, word.data(), 16); // the reader keeps spare bytes after it
+                        else std::memcpy(out, word.data(), len);
+                        out[len] = '\r';
+                        out[len + 1] = '\n';
+                        nextList.Commit(len + 2);
+                    } else {
+                        putAddress(nextList, address);
+                    }
+                    ++FoundCount;
                 }
-                ++FoundCount;
             }
-        }
-        progress.Tick();
-    });
+            progress.Tick();
+        });
     // A list shorter than the count: nothing more to keep.
     if (read < CandidateCount) progress.Advance(CandidateCount - read);
     save.Close();
@@ -404,7 +418,7 @@ QStringList SnapshotSearch::ListedCandidates() const {
     // Only the first lines are wanted; a list that long is never shown whole.
     plat::Bytes data;
     char chunk[4096];
-    int lineEnds = 0;   // CR LF counts twice, so twice the lines wanted is enough
+    int lineEnds = 0; // CR LF counts twice, so twice the lines wanted is enough
     while (lineEnds <= 2 * MaxListedCandidates + 2 && data.size() < (1u << 20)) {
         const std::size_t got = file.Read(chunk, sizeof chunk);
         if (got == 0) break;

@@ -49,7 +49,7 @@ public:
         const int n = static_cast<std::int8_t>(now), o = static_cast<std::int8_t>(before);
         switch (test_) {
         case Test::ByteIs: return now == value_;
-        case Test::ChangedBy: return n == o + change_;   // whole numbers: nothing wraps around
+        case Test::ChangedBy: return n == o + change_; // whole numbers: nothing wraps around
         case Test::Lower: return n < o;
         case Test::Higher: return n > o;
         case Test::Never: break;
@@ -101,8 +101,8 @@ public:
 
     // The search state, alive for the whole run of the program.
     std::int64_t CurrentAddress = -1;
-    std::int64_t FoundCount = 0;       // found or kept so far in the running pass
-    std::int64_t CandidateCount = 0;   // left by the last pass
+    std::int64_t FoundCount = 0;     // found or kept so far in the running pass
+    std::int64_t CandidateCount = 0; // left by the last pass
 
     // START. valueText is read in mode 0 only. Raises EFCreateError when
     // the new working files cannot be written whole; the old ones then stay.

@@ -73,8 +73,8 @@ void resetPeak() {
     f << "5";
 }
 
-const char* kSylaby[] = {"ko", "wal", "ski", "now", "ak", "łą", "ży", "źre", "bak", "ma", "ja", "ćwi", "ek", "ró", "sz",
-                         "dą", "bro", "wie", "ńcz", "pio", "tr", "ow", "zie", "liń", "sk", "ga"};
+const char* kSylaby[] = {"ko", "wal", "ski", "now", "ak",  "łą",  "ży",  "źre", "bak", "ma",  "ja",  "ćwi", "ek",
+                         "ró", "sz",  "dą",  "bro", "wie", "ńcz", "pio", "tr",  "ow",  "zie", "liń", "sk",  "ga"};
 
 plat::Bytes nazwisko(std::mt19937& rng) {
     std::string s;
@@ -106,7 +106,7 @@ std::vector<plat::Bytes> notes(int n) {
         lines.push_back(r.Linia());
     }
     int b = -1;
-    nota::Sortowanie(lines, b);   // the notebook keeps its file sorted
+    nota::Sortowanie(lines, b); // the notebook keeps its file sorted
     return lines;
 }
 
@@ -144,11 +144,12 @@ int main(int argc, char** argv) {
     const QString plain = folder + QStringLiteral("plain.data");
     constexpr int kRepeats = 9;
 
-    std::printf("Times in ms (median of %d); write = the same bytes written to a file, +sync = and flushed to the disk\n"
-                "as every save is; save = replace the line, sort (its share: sort), write; held = resident growth\n"
-                "with the notebook loaded, peak = during the saves and adds, win = the save through the window,\n"
-                "each over the file's size.\n\n",
-                kRepeats);
+    std::printf(
+        "Times in ms (median of %d); write = the same bytes written to a file, +sync = and flushed to the disk\n"
+        "as every save is; save = replace the line, sort (its share: sort), write; held = resident growth\n"
+        "with the notebook loaded, peak = during the saves and adds, win = the save through the window,\n"
+        "each over the file's size.\n\n",
+        kRepeats);
     std::printf("%8s %7s | %6s | %6s %6s | %6s %5s %6s %6s | %6s %6s | %8s %8s | %7s %7s\n", "contacts", "file MB",
                 "load", "write", "+sync", "save", "sort", "/write", "/+sync", "add", "/+sync", "held/fl", "peak/fl",
                 "win sv", "win/fl");

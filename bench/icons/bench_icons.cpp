@@ -137,8 +137,10 @@ int main(int argc, char** argv) {
     }
     std::printf("files\t%d\tkept\t%d\n", static_cast<int>(files.size()), kept);
     std::printf("cat\t%.1f ms\t%.1f us/file\n", catBest, catBest * 1000 / files.size());
-    std::printf("cat, without the large files\t%.1f ms\t%.1f us/file\n", catSmallBest, catSmallBest * 1000 / small.size());
-    std::printf("prune\t%.1f ms\t%.1f us/file\t%.2fx cat\n", pruneBest, pruneBest * 1000 / files.size(), pruneBest / catBest);
+    std::printf("cat, without the large files\t%.1f ms\t%.1f us/file\n", catSmallBest,
+                catSmallBest * 1000 / small.size());
+    std::printf("prune\t%.1f ms\t%.1f us/file\t%.2fx cat\n", pruneBest, pruneBest * 1000 / files.size(),
+                pruneBest / catBest);
 
     // 1 GB without icons: a program header whose resources lie at the far
     // end, in a hole of zeros.
@@ -152,10 +154,10 @@ int main(int argc, char** argv) {
         head[1] = 'Z';
         put(0x3C, 0x80, 4);
         head.replace(0x80, 4, std::string("PE\0\0", 4));
-        put(0x86, 1, 2);          // one section
-        put(0x94, 224, 2);        // optional header size
-        put(0x98, 0x10B, 2);      // 32-bit
-        put(0x98 + 92, 16, 4);    // 16 directories
+        put(0x86, 1, 2);       // one section
+        put(0x94, 224, 2);     // optional header size
+        put(0x98, 0x10B, 2);   // 32-bit
+        put(0x98 + 92, 16, 4); // 16 directories
         put(0x98 + 96 + 16, 0x1000, 4);
         put(0x98 + 96 + 20, 0x100, 4);
         const size_t sec = 0x98 + 224;

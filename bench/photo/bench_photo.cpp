@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     std::printf("file: %.1f MB, read alone: %lld ms\n", all.size() / 1e6, static_cast<long long>(readMs));
     std::printf("shown photo: %d x %d in %lld ms (the photo area needs 133 x 142)\n", shown.width(), shown.height(),
                 static_cast<long long>(decodeMs));
-    std::printf("peak memory: %ld MB at start, %ld MB after reading, %ld MB after decoding (full size would be %lld MB)\n",
-                before / 1024, afterRead / 1024, afterDecode / 1024, static_cast<long long>(side) * side * 3 / 1000000);
+    std::printf(
+        "peak memory: %ld MB at start, %ld MB after reading, %ld MB after decoding (full size would be %lld MB)\n",
+        before / 1024, afterRead / 1024, afterDecode / 1024, static_cast<long long>(side) * side * 3 / 1000000);
     return shown.isNull() ? 1 : 0;
 }

@@ -40,8 +40,8 @@ plat::Bytes makeStore(const char* root, size_t bytes, const std::vector<plat::By
                std::to_string(i) + "]\r\n";
         for (int v = 0; v < 8; ++v)
             out += "\"Value" + std::to_string(v) + "\"=\"some text of a setting, number " + std::to_string(i * 8 + v) +
-                   "\"\r\n\"Flags" + std::to_string(v) + "\"=dword:0000000" + std::to_string(v) +
-                   "\r\n\"Blob" + std::to_string(v) + "\"=hex:01,02,03,04,05,06,07,08\r\n";
+                   "\"\r\n\"Flags" + std::to_string(v) + "\"=dword:0000000" + std::to_string(v) + "\r\n\"Blob" +
+                   std::to_string(v) + "\"=hex:01,02,03,04,05,06,07,08\r\n";
     }
     return out;
 }

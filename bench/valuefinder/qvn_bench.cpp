@@ -73,7 +73,7 @@ int measure(const char* label, const char* outFile, char** argv) {
         _exit(127);
     }
     int status = 0;
-    rusage ru {};
+    rusage ru{};
     wait4(pid, &status, 0, &ru);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%s\t%.3f\t%ld\n", label, s, ru.ru_maxrss);

@@ -36,8 +36,14 @@ void Linia(QImage& obraz, QPoint a, QPoint b, const QColor& kolor) {
     for (int k = 0; k < kroki; ++k) {
         if (obraz.valid(x, y)) obraz.setPixel(x, y, c);
         const int b2 = 2 * blad;
-        if (b2 > -dy) { blad -= dy; x += sx; }
-        if (b2 < dx) { blad += dx; y += sy; }
+        if (b2 > -dy) {
+            blad -= dy;
+            x += sx;
+        }
+        if (b2 < dx) {
+            blad += dx;
+            y += sy;
+        }
     }
 }
 

@@ -42,7 +42,7 @@ int DniMiesiaca(int miesiac, int rok);
 
 // What one chart shows.
 struct Wykres {
-    int Miesiac = 0;   // 1..12, 0 for none
+    int Miesiac = 0; // 1..12, 0 for none
     int Rok = 0;
     plat::TDateTime Urodziny = -1.0;
     bool Inte = true, Emoc = true, Fizy = true, Dzisiaj = true, Zero = true, Siatka = false;

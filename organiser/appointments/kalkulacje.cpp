@@ -12,7 +12,7 @@ namespace kalkulacje {
 namespace {
 // Beyond this the hundredths no longer fit.
 constexpr double Najwiecej = 9.0e16;
-}
+} // namespace
 
 QStringList NazwyKategorii() {
     return {QStringLiteral("Obliczenia VAT"), QStringLiteral("Długość - cm"), QStringLiteral("Długość -   m"),
@@ -22,15 +22,32 @@ QStringList NazwyKategorii() {
 std::optional<Kategoria> DajKategorie(int indeks, int stawkaVAT1, int stawkaVAT2) {
     switch (indeks) {
     case 0:
-        return Kategoria{QStringLiteral("Bez VAT"), QStringLiteral("VAT %1%").arg(stawkaVAT1),
-                         QStringLiteral("VAT %1%").arg(stawkaVAT2), 1.0, stawkaVAT1 / 100.0 + 1.0,
+        return Kategoria{QStringLiteral("Bez VAT"),
+                         QStringLiteral("VAT %1%").arg(stawkaVAT1),
+                         QStringLiteral("VAT %1%").arg(stawkaVAT2),
+                         1.0,
+                         stawkaVAT1 / 100.0 + 1.0,
                          stawkaVAT2 / 100.0 + 1.0};
-    case 1: return Kategoria{QStringLiteral("centymetry"), QStringLiteral("cale"), QStringLiteral("stopy"), 1.0, 0.3937, 0.0328083989};
-    case 2: return Kategoria{QStringLiteral("metry"), QStringLiteral("stopy"), QStringLiteral("jardy"), 1.0, 3.2808, 1.0989};
+    case 1:
+        return Kategoria{
+            QStringLiteral("centymetry"), QStringLiteral("cale"), QStringLiteral("stopy"), 1.0, 0.3937, 0.0328083989};
+    case 2:
+        return Kategoria{
+            QStringLiteral("metry"), QStringLiteral("stopy"), QStringLiteral("jardy"), 1.0, 3.2808, 1.0989};
     case 3:
-        return Kategoria{QStringLiteral("kilometry"), QStringLiteral("mile lądowe"), QStringLiteral("mile morskie"), 1.0,
-                         0.62137, 0.53961};
-    case 4: return Kategoria{QStringLiteral("kilogramy"), QStringLiteral("funty"), QStringLiteral("uncje"), 1.0, 2.2222, UncjiWKilogramie};
+        return Kategoria{QStringLiteral("kilometry"),
+                         QStringLiteral("mile lądowe"),
+                         QStringLiteral("mile morskie"),
+                         1.0,
+                         0.62137,
+                         0.53961};
+    case 4:
+        return Kategoria{QStringLiteral("kilogramy"),
+                         QStringLiteral("funty"),
+                         QStringLiteral("uncje"),
+                         1.0,
+                         2.2222,
+                         UncjiWKilogramie};
     default: return std::nullopt;
     }
 }
@@ -69,7 +86,8 @@ std::optional<Grosze> CzytajKwote(const QString& tekst) {
 }
 
 QString TekstKwoty(Grosze kwota) {
-    const unsigned long long a = kwota < 0 ? 0ULL - static_cast<unsigned long long>(kwota) : static_cast<unsigned long long>(kwota);
+    const unsigned long long a =
+        kwota < 0 ? 0ULL - static_cast<unsigned long long>(kwota) : static_cast<unsigned long long>(kwota);
     return (kwota < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char(',') +
            QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }

@@ -5,7 +5,7 @@
 namespace {
 // More digits than this the display does not take.
 constexpr int NajwiecejCyfr = 15;
-}
+} // namespace
 
 KalkulatorKlawiszy::KalkulatorKlawiszy(double poczatek) { pokaz(poczatek); }
 
@@ -52,7 +52,7 @@ void KalkulatorKlawiszy::Klawisz(QChar k) {
         *this = KalkulatorKlawiszy(0.0);
         return;
     }
-    if (blad_) return;   // only C leaves an error
+    if (blad_) return; // only C leaves an error
     if (k.isDigit() && k.unicode() < 128) {
         if (nowaLiczba_) {
             tekst_ = QStringLiteral("0");

@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-TKalkulatorPopup::TKalkulatorPopup(double poczatek, QWidget* parent)
-    : QFrame(parent, Qt::Popup), licznik_(poczatek) {
+TKalkulatorPopup::TKalkulatorPopup(double poczatek, QWidget* parent) : QFrame(parent, Qt::Popup), licznik_(poczatek) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* siatka = new QGridLayout(this);
@@ -23,13 +22,16 @@ TKalkulatorPopup::TKalkulatorPopup(double poczatek, QWidget* parent)
     Wyswietlacz->setMinimumHeight(19);
     siatka->addWidget(Wyswietlacz, 0, 0, 1, 4);
     // Key, caption, row, column.
-    struct Opis { char k; const char* napis; int r, c; };
+    struct Opis {
+        char k;
+        const char* napis;
+        int r, c;
+    };
     static const Opis klawisze[] = {
-        {'C', "C", 1, 0}, {'<', "\u2190", 1, 1}, {'/', "\u00f7", 1, 2}, {'*', "\u00d7", 1, 3},
-        {'7', "7", 2, 0}, {'8', "8", 2, 1}, {'9', "9", 2, 2}, {'-', "\u2212", 2, 3},
-        {'4', "4", 3, 0}, {'5', "5", 3, 1}, {'6', "6", 3, 2}, {'+', "+", 3, 3},
-        {'1', "1", 4, 0}, {'2', "2", 4, 1}, {'3', "3", 4, 2}, {'=', "=", 4, 3},
-        {'0', "0", 5, 0}, {',', ",", 5, 1}, {'~', "\u00b1", 5, 2}, {'K', "OK", 5, 3},
+        {'C', "C", 1, 0}, {'<', "\u2190", 1, 1}, {'/', "\u00f7", 1, 2}, {'*', "\u00d7", 1, 3}, {'7', "7", 2, 0},
+        {'8', "8", 2, 1}, {'9', "9", 2, 2},      {'-', "\u2212", 2, 3}, {'4', "4", 3, 0},      {'5', "5", 3, 1},
+        {'6', "6", 3, 2}, {'+', "+", 3, 3},      {'1', "1", 4, 0},      {'2', "2", 4, 1},      {'3', "3", 4, 2},
+        {'=', "=", 4, 3}, {'0', "0", 5, 0},      {',', ",", 5, 1},      {'~', "\u00b1", 5, 2}, {'K', "OK", 5, 3},
     };
     for (const Opis& o : klawisze) {
         auto* b = new QToolButton(this);
@@ -51,7 +53,7 @@ void TKalkulatorPopup::Nacisnij(QChar k) {
     if (k == QLatin1Char('K')) {
         const std::optional<double> w = licznik_.Wynik();
         Wyswietlacz->setText(licznik_.Wyswietlacz());
-        if (!w) return;   // an error stays on show until C
+        if (!w) return; // an error stays on show until C
         auto wynik = OnWynik;
         close();
         if (wynik) wynik(*w);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-
 class TRxCalcEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -98,8 +98,9 @@ void ListaTerminow::Czytaj(const QString& path, int zakres, plat::TDateTime dzis
 
 void ListaTerminow::Zapisz(const QString& path) const {
     if (Nieczytelny)
-        throw plat::EFCreateError(QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
-                                      .arg(QDir::toNativeSeparators(path)));
+        throw plat::EFCreateError(
+            QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
+                .arg(QDir::toNativeSeparators(path)));
     plat::LineList plik;
     plik.lines = Linie;
     plik.SaveToFile(path);

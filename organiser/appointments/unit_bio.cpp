@@ -56,7 +56,7 @@ QIcon strzalka(bool wPrawo) {
 
 TForm_Biorytmy::TForm_Biorytmy(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
+    setAttribute(Qt::WA_DeleteOnClose); // the window frees itself when closed
     setWindowTitle(QStringLiteral("Kestrova - Biorytmy"));
     buildControls();
     plat::Guarded([this] { FormCreate(); });
@@ -178,13 +178,13 @@ void TForm_Biorytmy::buildControls() {
     SpinEdit_Rok->OnChange = [this] { plat::Guarded([this] { Edit_UrodzinyChange(); }); };
     // The month box reports only what the user does: a pick or typing.
     connect(ComboBox1, &QComboBox::activated, this, plat::Handler([this](int index) {
-        miesiacIndeks_ = index;
-        Edit_UrodzinyChange();
-    }));
+                miesiacIndeks_ = index;
+                Edit_UrodzinyChange();
+            }));
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, plat::Handler([this](const QString&) {
-        miesiacIndeks_ = -1;
-        Edit_UrodzinyChange();
-    }));
+                miesiacIndeks_ = -1;
+                Edit_UrodzinyChange();
+            }));
     connect(Button_Zamknij, &QPushButton::clicked, this, plat::Handler([this] { Button_ZamknijClick(); }));
     connect(SB_Urodziny, &QToolButton::clicked, this, plat::Handler([this] { SB_UrodzinyClick(); }));
     connect(SpeedButton1, &QToolButton::clicked, this, plat::Handler([this] { SpeedButton1Click(); }));
@@ -261,7 +261,7 @@ void TForm_Biorytmy::Biorytm_Rysuj(const QString& urodziny) {
 }
 
 void TForm_Biorytmy::Edit_UrodzinyChange() {
-    if (SpinEdit_Rok->text().size() < 4) return;   // the year is still being typed
+    if (SpinEdit_Rok->text().size() < 4) return; // the year is still being typed
     if (TekstNaDate(Edit_Urodziny->text()) != -1.0) {
         Biorytm_Rysuj(Edit_Urodziny->text());
     } else {
@@ -423,4 +423,3 @@ bool TForm_Biorytmy::eventFilter(QObject* watched, QEvent* e) {
     }
     return QDialog::eventFilter(watched, e);
 }
-

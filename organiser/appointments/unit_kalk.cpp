@@ -18,9 +18,8 @@
 
 using kalkulacje::Grosze;
 
-TForm_Kalk::TForm_Kalk(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
+TForm_Kalk::TForm_Kalk(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+    setAttribute(Qt::WA_DeleteOnClose); // the window frees itself when closed
     setWindowTitle(QStringLiteral("Kestrova - Kalkulacje"));
     buildControls();
 }
@@ -115,7 +114,7 @@ void TForm_Kalk::przelicz(QObject* sender, TRxCalcEdit* zrodlo, double pZrodla, 
     // Without a category there is nothing to convert with.
     if (Przelicznik1 == 0.0) return;
     const std::optional<Grosze> v = zrodlo->Value();
-    if (!v) return;   // not a number (yet): the other boxes stay
+    if (!v) return; // not a number (yet): the other boxes stay
     const Grosze ga = kalkulacje::Przelicz(*v, pZrodla, pA);
     const Grosze gb = kalkulacje::Przelicz(*v, pZrodla, pB);
     a->SetValue(ga);
@@ -123,17 +122,11 @@ void TForm_Kalk::przelicz(QObject* sender, TRxCalcEdit* zrodlo, double pZrodla, 
     VAT();
 }
 
-void TForm_Kalk::C1Change(QObject* sender) {
-    przelicz(sender, C1, Przelicznik1, C2, Przelicznik2, C3, Przelicznik3);
-}
+void TForm_Kalk::C1Change(QObject* sender) { przelicz(sender, C1, Przelicznik1, C2, Przelicznik2, C3, Przelicznik3); }
 
-void TForm_Kalk::C2Change(QObject* sender) {
-    przelicz(sender, C2, Przelicznik2, C1, Przelicznik1, C3, Przelicznik3);
-}
+void TForm_Kalk::C2Change(QObject* sender) { przelicz(sender, C2, Przelicznik2, C1, Przelicznik1, C3, Przelicznik3); }
 
-void TForm_Kalk::C3Change(QObject* sender) {
-    przelicz(sender, C3, Przelicznik3, C1, Przelicznik1, C2, Przelicznik2);
-}
+void TForm_Kalk::C3Change(QObject* sender) { przelicz(sender, C3, Przelicznik3, C1, Przelicznik1, C2, Przelicznik2); }
 
 void TForm_Kalk::VAT() {
     if (ComboBox1->currentIndex() != 0) return;

@@ -66,7 +66,7 @@ QIcon obrazekKalendarza() {
 
 TForm_Terminy::TForm_Terminy(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
+    setAttribute(Qt::WA_DeleteOnClose); // the window frees itself when closed
     setWindowTitle(QStringLiteral("Kestrova - Terminy"));
     buildControls();
     // An error ends the creation at that point; the window exists all the same.
@@ -100,7 +100,8 @@ void TForm_Terminy::buildControls() {
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(0, 0, 496, 173);
     ListView1->setColumnCount(4);
-    ListView1->setHeaderLabels({QStringLiteral("Data"), QStringLiteral("Osoba"), QStringLiteral("Miejsce"), QStringLiteral("Opis")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("Data"), QStringLiteral("Osoba"), QStringLiteral("Miejsce"), QStringLiteral("Opis")});
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -186,15 +187,16 @@ void TForm_Terminy::buildControls() {
 
     // The list reports a lost selection before a new one, as one event each.
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, plat::Handler([this] {
-        if (wewnetrznaZmiana_) return;
-        QTreeWidgetItem* teraz = wybrany();
-        QTreeWidgetItem* wczesniej = poprzedni_;
-        poprzedni_ = teraz;
-        if (wczesniej && wczesniej != teraz) ListView1SelectItem(wczesniej, false);
-        if (teraz && teraz != wczesniej) ListView1SelectItem(teraz, true);
-    }));
+                if (wewnetrznaZmiana_) return;
+                QTreeWidgetItem* teraz = wybrany();
+                QTreeWidgetItem* wczesniej = poprzedni_;
+                poprzedni_ = teraz;
+                if (wczesniej && wczesniej != teraz) ListView1SelectItem(wczesniej, false);
+                if (teraz && teraz != wczesniej) ListView1SelectItem(teraz, true);
+            }));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{ListView1, eData, eOpis, cbOsoba, eMiejsce, bDodaj, bKasuj, Button1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ListView1, eData, eOpis, cbOsoba, eMiejsce, bDodaj, bKasuj, Button1})
         w->installEventFilter(this);
 }
 
@@ -254,7 +256,8 @@ void TForm_Terminy::FormCreate() {
         plat::Guarded([&] {
             plat::LineList kontakty;
             QString powod;
-            if (!kontakty.LoadFromFile(plikDanych, &powod)) throw plat::EFOpenError(plat::CannotOpenText(plikDanych, powod));
+            if (!kontakty.LoadFromFile(plikDanych, &powod))
+                throw plat::EFOpenError(plat::CannotOpenText(plikDanych, powod));
             const terminy::Rocznice r = terminy::SzukajRocznic(kontakty.lines, zakres(), plat::Date());
             for (const Bytes& osoba : r.Osoby) cbOsoba->addItem(fromCp1250(osoba));
             for (const terminy::Termin& t : r.Wpisy)
@@ -337,8 +340,8 @@ void TForm_Terminy::bKasujClick() {
     const Bytes linia = LiniaElementu(item);
     const QString tekst = QStringLiteral("Chcesz usunąć termin ") + item->text(0) + QLatin1Char('\n') + item->text(1) +
                           QStringLiteral(" - ") + item->text(2) + QLatin1Char('\n') + item->text(3);
-    if (plat::MessageBox(this, tekst, QStringLiteral("Ostrzeżenie!"), plat::MB_OKCANCEL | plat::MB_ICONSTOP | plat::MB_DEFBUTTON2) ==
-        plat::IDOK) {
+    if (plat::MessageBox(this, tekst, QStringLiteral("Ostrzeżenie!"),
+                         plat::MB_OKCANCEL | plat::MB_ICONSTOP | plat::MB_DEFBUTTON2) == plat::IDOK) {
         const int i = linia.empty() ? -1 : Pozycja(linia);
         if (i >= 0) SH_Terminy.Linie.erase(SH_Terminy.Linie.begin() + i);
         usunElement(item);
@@ -350,7 +353,8 @@ void TForm_Terminy::bKasujClick() {
 void TForm_Terminy::CzyZmienione() {
     if (!bDodaj->font().bold()) return;
     const QString tekst = QStringLiteral("Dane terminu zostały zmienione!\nChcesz zapisać bieżący termin?");
-    if (plat::MessageBox(this, tekst, QStringLiteral("Ostrzeżenie!"), plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES)
+    if (plat::MessageBox(this, tekst, QStringLiteral("Ostrzeżenie!"), plat::MB_YESNO | plat::MB_ICONQUESTION) ==
+        plat::IDYES)
         bDodajClick();
 }
 
@@ -396,7 +400,8 @@ void TForm_Terminy::ListView1KeyDown(QObject*, int& key, Qt::KeyboardModifiers s
         key = 0;
         return;
     }
-    const Qt::KeyboardModifiers mods = shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods =
+        shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
     const bool bezMyszy = QGuiApplication::mouseButtons() == Qt::NoButton;
     if (key == 83 && mods == Qt::ControlModifier && bezMyszy) {
         if (bDodaj->font().bold()) bDodajClick();

@@ -30,7 +30,7 @@ void DaneKontaktow::Wczytaj(const QString& path) {
     // Read in pieces and split as it comes: each line is stored once.
     std::vector<char> piece(1 << 20);
     plat::Bytes line;
-    bool poCR = false;   // the last piece ended with a CR, whose LF may follow
+    bool poCR = false; // the last piece ended with a CR, whose LF may follow
     bool otwarta = false;
     for (;;) {
         const long long n = f.Read(piece.data(), static_cast<long long>(piece.size()));
@@ -105,7 +105,8 @@ plat::Bytes DaneKontaktow::NowyIdentyfikator(const std::function<bool(const plat
         }
         const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-            throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(plat::fromCp1250(ostatni)));
+            throw plat::EConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(plat::fromCp1250(ostatni)));
         if (minus) n = -n;
     }
     // The first 5 characters of every line: five digits in a table, the
@@ -121,8 +122,9 @@ plat::Bytes DaneKontaktow::NowyIdentyfikator(const std::function<bool(const plat
     while (n < 1000000) {
         ++n;
         plat::Bytes kandydat = DopelnijBajty(std::to_string(n), 5);
-        const bool zajety = (piecCyfr(kandydat) ? cyfry[static_cast<size_t>(liczba(kandydat))] : inne.count(kandydat) > 0) ||
-                            (zajetyPoza && zajetyPoza(kandydat));
+        const bool zajety =
+            (piecCyfr(kandydat) ? cyfry[static_cast<size_t>(liczba(kandydat))] : inne.count(kandydat) > 0) ||
+            (zajetyPoza && zajetyPoza(kandydat));
         if (!zajety) return kandydat;
     }
     throw plat::Exception(QStringLiteral("Brak wolnego identyfikatora dla nowego kontaktu"));
@@ -168,7 +170,8 @@ std::optional<std::vector<plat::Bytes>> CzytajNotatki(const QString& path) {
 void ZapiszNotatki(const QString& path, const std::vector<plat::Bytes>& lines) {
     if (path.isEmpty()) {
         if (!lines.empty())
-            throw plat::EFCreateError(QStringLiteral("Nie można zapisać notatek: identyfikator kontaktu nie może być nazwą pliku."));
+            throw plat::EFCreateError(
+                QStringLiteral("Nie można zapisać notatek: identyfikator kontaktu nie może być nazwą pliku."));
         return;
     }
     if (lines.empty()) {

@@ -11,7 +11,7 @@ namespace nota {
 namespace {
 constexpr int kKolumny = 6;
 constexpr int kSzerokosc = 12;
-}
+} // namespace
 
 std::vector<plat::Bytes> TabelaImienin() {
     QFile f(QStringLiteral(":/nota/imieniny.txt"));
@@ -20,7 +20,8 @@ std::vector<plat::Bytes> TabelaImienin() {
         const QByteArray all = f.readAll();
         tabela = plat::LineList::Split(std::string_view(all.constData(), static_cast<size_t>(all.size())));
     }
-    tabela.erase(std::remove_if(tabela.begin(), tabela.end(), [](const plat::Bytes& r) { return r.empty(); }), tabela.end());
+    tabela.erase(std::remove_if(tabela.begin(), tabela.end(), [](const plat::Bytes& r) { return r.empty(); }),
+                 tabela.end());
     // A sorted list: the empty entry first, then the rows by key.
     tabela.emplace_back();
     std::sort(tabela.begin(), tabela.end());

@@ -60,14 +60,14 @@ std::vector<QIcon> ObrazkiPaska() {
         trojkat(p, 6, false);
         p.fillRect(QRectF(14, 4, 2, 12), QColor(0, 90, 170));
     }));
-    out.push_back(rysuj(20, [](QPainter& p) {   // magnifier
+    out.push_back(rysuj(20, [](QPainter& p) { // magnifier
         p.setPen(QPen(QColor(60, 60, 60), 2));
         p.setBrush(QColor(200, 230, 255));
         p.drawEllipse(QRectF(3, 3, 10, 10));
         p.setPen(QPen(QColor(120, 80, 30), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(12, 12), QPointF(17, 17));
     }));
-    out.push_back(rysuj(20, [](QPainter& p) {   // card with a plus
+    out.push_back(rysuj(20, [](QPainter& p) { // card with a plus
         p.setPen(QColor(80, 80, 80));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(3.5, 2.5, 11, 15));
@@ -75,14 +75,14 @@ std::vector<QIcon> ObrazkiPaska() {
         p.drawLine(QPointF(13, 10), QPointF(13, 18));
         p.drawLine(QPointF(9, 14), QPointF(17, 14));
     }));
-    out.push_back(rysuj(20, [](QPainter& p) {   // diskette
+    out.push_back(rysuj(20, [](QPainter& p) { // diskette
         p.setPen(QColor(20, 20, 60));
         p.setBrush(QColor(40, 60, 150));
         p.drawRect(QRectF(3.5, 3.5, 13, 13));
         p.fillRect(QRectF(6, 4, 8, 5), Qt::white);
         p.fillRect(QRectF(6, 11, 8, 5), QColor(190, 190, 190));
     }));
-    out.push_back(rysuj(20, [](QPainter& p) {   // printer
+    out.push_back(rysuj(20, [](QPainter& p) { // printer
         p.setPen(QColor(60, 60, 60));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6.5, 2.5, 7, 6));
@@ -91,12 +91,12 @@ std::vector<QIcon> ObrazkiPaska() {
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6.5, 12.5, 7, 5));
     }));
-    out.push_back(rysuj(20, [](QPainter& p) {   // cross
+    out.push_back(rysuj(20, [](QPainter& p) { // cross
         p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(5, 5), QPointF(15, 15));
         p.drawLine(QPointF(15, 5), QPointF(5, 15));
     }));
-    out.push_back(rysuj(20, [](QPainter& p) {   // telephone with a list
+    out.push_back(rysuj(20, [](QPainter& p) { // telephone with a list
         sluchawka(p, QRectF(2, 3, 12, 10), QColor(30, 30, 30));
         p.setPen(QPen(QColor(0, 110, 0), 1.5));
         for (int y : {12, 15, 18}) p.drawLine(QPointF(11, y), QPointF(18, y));
@@ -106,8 +106,7 @@ std::vector<QIcon> ObrazkiPaska() {
 
 QIcon IkonaPrzycisku(Ikona ikona) {
     switch (ikona) {
-    case Ikona::Telefon:
-        return rysuj(16, [](QPainter& p) { sluchawka(p, QRectF(1, 3, 14, 11), QColor(0, 100, 0)); });
+    case Ikona::Telefon: return rysuj(16, [](QPainter& p) { sluchawka(p, QRectF(1, 3, 14, 11), QColor(0, 100, 0)); });
     case Ikona::Poczta:
         return rysuj(16, [](QPainter& p) {
             p.setPen(QColor(60, 60, 60));

@@ -7,8 +7,8 @@
 namespace nota {
 namespace {
 
-constexpr int kPoczatek = 5;       // a new search starts here
-constexpr size_t kDlugosc = 1000;  // characters looked at from the start column
+constexpr int kPoczatek = 5;      // a new search starts here
+constexpr size_t kDlugosc = 1000; // characters looked at from the start column
 
 // Built from the code page itself, so that no Latin-1 guess slips in.
 const std::array<unsigned char, 256>& wielkie() {
@@ -47,7 +47,7 @@ int SzukajDalej(const std::vector<plat::Bytes>& linie, std::string_view wzor, in
         const plat::Bytes czesc = od < linia.size() ? WielkieLitery(linia.substr(od, kDlugosc)) : plat::Bytes();
         const size_t pos = wzor.empty() ? plat::Bytes::npos : czesc.find(wzor);
         if (pos != plat::Bytes::npos) {
-            const int gdzie = static_cast<int>(od + pos) + 1;   // 1-based column of the hit
+            const int gdzie = static_cast<int>(od + pos) + 1; // 1-based column of the hit
             if (gdzie > kPoczatek) {
                 kolumna = gdzie + 1;
                 rekord = static_cast<int>(i);

@@ -24,7 +24,8 @@ void ZapiszZdjecie(const plat::Picture& obraz, const QString& path) {
     }
     const plat::Bytes jpeg = plat::EncodeJpeg(obraz.image, JakoscZdjecia);
     if (jpeg.empty())
-        throw plat::EInvalidGraphic(QStringLiteral("Nie można zapisać obrazu jako JPEG w pliku %1").arg(QDir::toNativeSeparators(path)));
+        throw plat::EInvalidGraphic(
+            QStringLiteral("Nie można zapisać obrazu jako JPEG w pliku %1").arg(QDir::toNativeSeparators(path)));
     plat::SaveBytesAtomic(path, jpeg);
 }
 

@@ -13,7 +13,10 @@ constexpr std::array<int, 256> wagi() {
     std::array<int, 256> w{};
     for (int c = 0; c < 256; ++c) w[static_cast<size_t>(c)] = 3 * c;
     for (int c = 'A'; c <= 'Z'; ++c) w[static_cast<size_t>(c)] = 3 * (c + 32);
-    struct P { unsigned char duza, mala; int waga; };
+    struct P {
+        unsigned char duza, mala;
+        int waga;
+    };
     constexpr P polskie[] = {
         {0xA5, 0xB9, 292}, {0xC6, 0xE6, 298}, {0xCA, 0xEA, 304}, {0xA3, 0xB3, 325}, {0xD1, 0xF1, 331},
         {0xD3, 0xF3, 334}, {0x8C, 0x9C, 346}, {0x8F, 0x9F, 367}, {0xAF, 0xBF, 368},

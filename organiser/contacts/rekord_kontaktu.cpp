@@ -9,11 +9,11 @@ struct Opis {
     int szerokosc;
 };
 constexpr std::array<Opis, nota::LiczbaPol> kPola = {{
-    {"ID", 5},          {"Dep", 30},        {"DomKod", 6},      {"DomMiasto", 25}, {"DomUlica", 75},
-    {"DomURL", 75},     {"Email", 50},      {"Faks", 16},       {"Firma", 50},     {"Imieniny", 5},
-    {"Nazwa", 30},      {"Parametry", 5},   {"PracaKod", 6},    {"PracaMiasto", 25}, {"PracaUlica", 75},
-    {"PracaURL", 75},   {"Pseudo", 25},     {"Rocznica", 10},   {"Slub", 10},      {"TelDom", 16},
-    {"TelKom", 16},     {"TelSlu", 16},     {"TelWew", 4},      {"Tytul", 30},     {"Urodziny", 10},
+    {"ID", 5},        {"Dep", 30},      {"DomKod", 6},    {"DomMiasto", 25},   {"DomUlica", 75},
+    {"DomURL", 75},   {"Email", 50},    {"Faks", 16},     {"Firma", 50},       {"Imieniny", 5},
+    {"Nazwa", 30},    {"Parametry", 5}, {"PracaKod", 6},  {"PracaMiasto", 25}, {"PracaUlica", 75},
+    {"PracaURL", 75}, {"Pseudo", 25},   {"Rocznica", 10}, {"Slub", 10},        {"TelDom", 16},
+    {"TelKom", 16},   {"TelSlu", 16},   {"TelWew", 4},    {"Tytul", 30},       {"Urodziny", 10},
 }};
 
 constexpr std::array<int, nota::LiczbaPol + 1> kolumny() {
@@ -43,7 +43,8 @@ std::string_view RekordKontaktu::Wycinek(std::string_view line, int pole) {
 
 RekordKontaktu RekordKontaktu::Czytaj(std::string_view line) {
     RekordKontaktu r;
-    for (int p = 0; p < nota::LiczbaPol; ++p) r.pola[static_cast<size_t>(p)] = plat::Bytes(nota::Przytnij(Wycinek(line, p)));
+    for (int p = 0; p < nota::LiczbaPol; ++p)
+        r.pola[static_cast<size_t>(p)] = plat::Bytes(nota::Przytnij(Wycinek(line, p)));
     return r;
 }
 

@@ -11,9 +11,31 @@ namespace nota {
 // The fields in the order of the line: the identifier, then alphabetical
 // by name.
 enum Pole : int {
-    ID, Dep, DomKod, DomMiasto, DomUlica, DomURL, Email, Faks, Firma, Imieniny,
-    Nazwa, Parametry, PracaKod, PracaMiasto, PracaUlica, PracaURL, Pseudo, Rocznica,
-    Slub, TelDom, TelKom, TelSlu, TelWew, Tytul, Urodziny,
+    ID,
+    Dep,
+    DomKod,
+    DomMiasto,
+    DomUlica,
+    DomURL,
+    Email,
+    Faks,
+    Firma,
+    Imieniny,
+    Nazwa,
+    Parametry,
+    PracaKod,
+    PracaMiasto,
+    PracaUlica,
+    PracaURL,
+    Pseudo,
+    Rocznica,
+    Slub,
+    TelDom,
+    TelKom,
+    TelSlu,
+    TelWew,
+    Tytul,
+    Urodziny,
     LiczbaPol
 };
 

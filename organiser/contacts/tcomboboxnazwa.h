@@ -33,5 +33,5 @@ protected:
 private:
     int itemIndex_ = -1;
     bool droppedDown_ = false;
-    bool klawiszem_ = false;   // the open list is being moved through with keys
+    bool klawiszem_ = false; // the open list is being moved through with keys
 };

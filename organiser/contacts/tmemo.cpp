@@ -23,7 +23,8 @@ int TMemo::miejsce() const {
 void TMemo::keyPressEvent(QKeyEvent* e) {
     const QString t = e->text();
     const bool wpisuje = !t.isEmpty() && (t[0].isPrint() || t[0] == QLatin1Char('\t') || t[0] == QLatin1Char('\r'));
-    if (wpisuje && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && miejsce() < static_cast<int>(t.size()))
+    if (wpisuje && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        miejsce() < static_cast<int>(t.size()))
         return;
     QPlainTextEdit::keyPressEvent(e);
 }

@@ -58,7 +58,7 @@ QString nazwaZastepcza() {
 
 TForm_Notatniczek::TForm_Notatniczek(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
+    setAttribute(Qt::WA_DeleteOnClose); // the window frees itself when closed
     buildControls();
     polaczZdjecie();
     polaczZegar();
@@ -157,20 +157,30 @@ void TForm_Notatniczek::buildControls() {
     pm_usun = pozycja(PMenu1, QStringLiteral("pm_usun"), QStringLiteral("Usuń"));
     for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Image_Zdjecie)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) { PMenu1->popup(w->mapToGlobal(p)); });
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint& p) { PMenu1->popup(w->mapToGlobal(p)); });
     }
 
     ImageList1 = nota::ObrazkiPaska();
     ToolBar1 = new QWidget(GroupBox1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setGeometry(6, 166, 135, 50);
-    struct Btn { QToolButton** out; const char* name; const char* hint; };
+    struct Btn {
+        QToolButton** out;
+        const char* name;
+        const char* hint;
+    };
     const Btn btns[] = {
-        {&BitBtn1, "BitBtn1", "Pierwszy"},           {&BitBtn2, "BitBtn2", "Poprzedni"},
-        {&BitBtn3, "BitBtn3", "Następny"},           {&BitBtn4, "BitBtn4", "Ostatni"},
-        {&Button_Szukaj, "Button_Szukaj", "Szukaj..."}, {&Button_Dodaj, "Button_Dodaj", "Nowy"},
-        {&Button_Zapisz, "Button_Zapisz", "Zapisz"},  {&Button_Drukuj, "Button_Drukuj", "Drukuj..."},
-        {&Button_Kasuj, "Button_Kasuj", "Skasuj"},    {&Button_Szybkie, "Button_Szybkie", "Szybkie wybieranie"},
+        {&BitBtn1, "BitBtn1", "Pierwszy"},
+        {&BitBtn2, "BitBtn2", "Poprzedni"},
+        {&BitBtn3, "BitBtn3", "Następny"},
+        {&BitBtn4, "BitBtn4", "Ostatni"},
+        {&Button_Szukaj, "Button_Szukaj", "Szukaj..."},
+        {&Button_Dodaj, "Button_Dodaj", "Nowy"},
+        {&Button_Zapisz, "Button_Zapisz", "Zapisz"},
+        {&Button_Drukuj, "Button_Drukuj", "Drukuj..."},
+        {&Button_Kasuj, "Button_Kasuj", "Skasuj"},
+        {&Button_Szybkie, "Button_Szybkie", "Szybkie wybieranie"},
     };
     for (int i = 0; i < 10; ++i) {
         auto* b = new QToolButton(ToolBar1);
@@ -280,12 +290,14 @@ void TForm_Notatniczek::buildControls() {
     SB_SzybkieTelDom = przyciskEtykieta(p, QStringLiteral("SB_SzybkieTelDom"), QStringLiteral("Telefon domowy"), 4, 6);
     Edit_TelDom = pole(p, "TelDom", 4, 22, 180, 25);
     SB_TelDom = przycisk(p, QStringLiteral("SB_TelDom"), QStringLiteral("Wybierz numer domowy"), telefon, 188, 24);
-    SB_SzybkieTelSlu = przyciskEtykieta(p, QStringLiteral("SB_SzybkieTelSlu"), QStringLiteral("Telefon służbowy"), 4, 52);
+    SB_SzybkieTelSlu =
+        przyciskEtykieta(p, QStringLiteral("SB_SzybkieTelSlu"), QStringLiteral("Telefon służbowy"), 4, 52);
     Edit_TelSlu = pole(p, "TelSlu", 4, 68, 136, 25);
     etykieta(p, QStringLiteral("Wew."), 144, 52);
     Edit_TelWew = pole(p, "TelWew", 144, 68, 40, 25);
     SB_TelSlu = przycisk(p, QStringLiteral("SB_TelSlu"), QStringLiteral("Wybierz numer służbowy"), telefon, 188, 70);
-    SB_SzybkieTelKom = przyciskEtykieta(p, QStringLiteral("SB_SzybkieTelKom"), QStringLiteral("Telefon komórkowy"), 4, 98);
+    SB_SzybkieTelKom =
+        przyciskEtykieta(p, QStringLiteral("SB_SzybkieTelKom"), QStringLiteral("Telefon komórkowy"), 4, 98);
     Edit_TelKom = pole(p, "TelKom", 4, 114, 180, 25);
     SB_TelKom = przycisk(p, QStringLiteral("SB_TelKom"), QStringLiteral("Wybierz numer komórkowy"), telefon, 188, 116);
     etykieta(p, QStringLiteral("Faks"), 4, 144);
@@ -377,9 +389,10 @@ void TForm_Notatniczek::buildControls() {
         if (QLineEdit* e = EditPola(f)) e->setMaxLength(RekordKontaktu::Szerokosc(f));
 
     // Change handling.
-    for (QLineEdit* e : {Edit_TelDom, Edit_TelSlu, Edit_TelKom, Edit_Faks, Edit_Email, Edit_TelWew, Edit_Imieniny,
-                         Edit_Pseudo, Edit_DomUlica, Edit_DomMiasto, Edit_DomKod, Edit_DomURL, Edit_Slub, Edit_Rocznica,
-                         Edit_Firma, Edit_Tytul, Edit_Dep, Edit_PracaUlica, Edit_PracaMiasto, Edit_PracaKod, Edit_PracaURL})
+    for (QLineEdit* e :
+         {Edit_TelDom, Edit_TelSlu,   Edit_TelKom,    Edit_Faks,       Edit_Email,       Edit_TelWew,   Edit_Imieniny,
+          Edit_Pseudo, Edit_DomUlica, Edit_DomMiasto, Edit_DomKod,     Edit_DomURL,      Edit_Slub,     Edit_Rocznica,
+          Edit_Firma,  Edit_Tytul,    Edit_Dep,       Edit_PracaUlica, Edit_PracaMiasto, Edit_PracaKod, Edit_PracaURL})
         connect(e, &QLineEdit::textChanged, this, plat::Handler([this] { Change(); }));
     connect(Memo_Notatki, &QPlainTextEdit::textChanged, this, plat::Handler([this] { Change(); }));
     connect(Edit_Urodziny, &QLineEdit::textChanged, this, plat::Handler([this] { Edit_UrodzinyChange(); }));
@@ -476,10 +489,11 @@ void TForm_Notatniczek::FormShow() {
     QDir().mkpath(folder + QStringLiteral("notes"));
     QDir().mkpath(folder + QStringLiteral("foto"));
     if (!plat::DirectoryExists(folder + QStringLiteral("notes"))) {
-        plat::MessageBox(this,
-                         QStringLiteral("Przekopiuj program na twardy dysk !\rProgram nie może być uruchomiony z sieci, "
-                                        "CD-ROMu czy z dyskietki.\r"),
-                         QStringLiteral("Informacja"), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        plat::MessageBox(
+            this,
+            QStringLiteral("Przekopiuj program na twardy dysk !\rProgram nie może być uruchomiony z sieci, "
+                           "CD-ROMu czy z dyskietki.\r"),
+            QStringLiteral("Informacja"), plat::MB_OK | plat::MB_ICONEXCLAMATION);
         plat::Application::Terminate();
     }
     UstawFormatDaty();
@@ -712,8 +726,8 @@ void TForm_Notatniczek::BitBtn4Click() {
 void TForm_Notatniczek::Change() {
     if (SH_Data.Count() > 0) Tag = 1;
     else if (!zerowanie_)
-        plat::MessageBox(this, QStringLiteral("Użyj przycisku nowy, aby wprowadzić kontakt!"), QStringLiteral("Informacja!"),
-                         plat::MB_OK | plat::MB_ICONINFORMATION);
+        plat::MessageBox(this, QStringLiteral("Użyj przycisku nowy, aby wprowadzić kontakt!"),
+                         QStringLiteral("Informacja!"), plat::MB_OK | plat::MB_ICONINFORMATION);
     pogrubIle(true);
     Label_Info_Pokaz();
 }
@@ -764,8 +778,8 @@ void TForm_Notatniczek::Button_DodajClick() {
     ComboBox_Nazwa->SetText(nazwaZastepcza());
     // An identifier whose photo or notes file is still there is not free.
     const QString folder = plat::seam().ProgramFolder();
-    Edit_ID->setText(plat::fromCp1250(
-        SH_Data.NowyIdentyfikator([&](const plat::Bytes& id) { return nota::PlikiPozostaly(folder, plat::fromCp1250(id)); })));
+    Edit_ID->setText(plat::fromCp1250(SH_Data.NowyIdentyfikator(
+        [&](const plat::Bytes& id) { return nota::PlikiPozostaly(folder, plat::fromCp1250(id)); })));
     Dane_Zapisz();
     Biezacy = SH_Data.Count() - 1;
     SH_Data.Zapisz(PlikDanych);
@@ -798,7 +812,8 @@ void TForm_Notatniczek::Button_KasujClick() {
     QStringList bledy;
     auto usun = [&bledy](const QString& plik) {
         QString powod;
-        if (!plik.isEmpty() && plat::PathExists(plik) && !plat::DeleteFile(plik, &powod)) bledy << plat::CannotDeleteText(plik, powod);
+        if (!plik.isEmpty() && plat::PathExists(plik) && !plat::DeleteFile(plik, &powod))
+            bledy << plat::CannotDeleteText(plik, powod);
     };
     usun(nota::SciezkaZdjecia(folder, Edit_ID->text()));
     pm_edytuj->setEnabled(false);

@@ -24,20 +24,22 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-namespace nota { struct Wizytowka; }
+namespace nota {
+struct Wizytowka;
+}
 namespace plat {
 class TFindDialog;
 }
 
 // Unit globals; they outlive the window.
-extern int Biezacy;              // index of the shown record, -1 = none
-extern int PoczatekNazwy;        // 1-based column of the name field
-extern QString NazwaWczytana;    // trimmed name of the shown record as read or saved
-extern QString PlikZdjecia;      // full path of the shown contact's photo
+extern int Biezacy;           // index of the shown record, -1 = none
+extern int PoczatekNazwy;     // 1-based column of the name field
+extern QString NazwaWczytana; // trimmed name of the shown record as read or saved
+extern QString PlikZdjecia;   // full path of the shown contact's photo
 // The search, kept from one press to the next and between openings.
-extern QString OstatnieSzukanie;  // trimmed text of the last search, or a marker
-extern int SzukajKolumna;         // 1-based column where the next search begins
-extern int SzukajRekord;          // record where the next search begins
+extern QString OstatnieSzukanie; // trimmed text of the last search, or a marker
+extern int SzukajKolumna;        // 1-based column where the next search begins
+extern int SzukajRekord;         // record where the next search begins
 
 class TForm_Notatniczek : public QWidget {
     Q_OBJECT
@@ -255,7 +257,7 @@ private:
     ModelNazw* modelNazw_ = nullptr;
     bool zerowanie_ = false;
     bool pokazany_ = false;
-    int pominKlawisz_ = -1;   // a key the open name list already handed over
+    int pominKlawisz_ = -1; // a key the open name list already handed over
     // The shown contact's notes file could not be read: the memo is empty
     // and read-only, and no save touches that file.
     bool notatkiNieczytelne_ = false;

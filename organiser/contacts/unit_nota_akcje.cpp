@@ -80,15 +80,9 @@ void TForm_Notatniczek::SB_SzybkieTelKomClick() { szybkieKopiuj(Edit_TelKom, QSt
 // ------------------------------------------------------------ actions
 
 // Refusals (no modem, empty number, a call running) are the dial entry's.
-void TForm_Notatniczek::SB_TelDomClick() {
-    MainDzwon(Edit_TelDom->text());
-}
-void TForm_Notatniczek::SB_TelSluClick() {
-    MainDzwon(Edit_TelSlu->text());
-}
-void TForm_Notatniczek::SB_TelKomClick() {
-    MainDzwon(Edit_TelKom->text());
-}
+void TForm_Notatniczek::SB_TelDomClick() { MainDzwon(Edit_TelDom->text()); }
+void TForm_Notatniczek::SB_TelSluClick() { MainDzwon(Edit_TelSlu->text()); }
+void TForm_Notatniczek::SB_TelKomClick() { MainDzwon(Edit_TelKom->text()); }
 
 void TForm_Notatniczek::SB_EmailClick() {
     if (plat::Trim(Edit_Email->text()).isEmpty()) {
@@ -120,13 +114,13 @@ void TForm_Notatniczek::SB_UrodzinyClick(QObject* sender) {
     else if (nazwa == QLatin1String("SB_Slub")) cel = Edit_Slub;
     else if (nazwa == QLatin1String("SB_Imieniny")) {
         cel = Edit_Imieniny;
-        tag = 1;   // the year is fixed for a name day
+        tag = 1; // the year is fixed for a name day
     }
     if (!cel) return;
     QString tekst = cel->text();
     if (!KalendarzWybierz(tag, tekst)) return;
     cel->setText(tekst);
-    if (tag == 1) cel->setText(tekst.left(5));   // day and month
+    if (tag == 1) cel->setText(tekst.left(5)); // day and month
 }
 
 void TForm_Notatniczek::Button_BiorytmyClick() { TForm_Biorytmy::Otworz(Edit_Urodziny->text()); }

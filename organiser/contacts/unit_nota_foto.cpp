@@ -57,8 +57,8 @@ bool TForm_Notatniczek::jestKontakt() const {
 
 void TForm_Notatniczek::pokazObraz(const QImage& obraz) {
     // Stretched over the whole area, not kept in proportion.
-    Image_Zdjecie->setPixmap(QPixmap::fromImage(
-        obraz.scaled(Image_Zdjecie->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    Image_Zdjecie->setPixmap(
+        QPixmap::fromImage(obraz.scaled(Image_Zdjecie->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     Image_Zdjecie->show();
 }
 
@@ -99,7 +99,8 @@ void TForm_Notatniczek::Panel_ZdjecieDblClick() {
 
 void TForm_Notatniczek::pm_edytujClick() {
     // The desktop's opener gets the file as one argument.
-    if (!PlikZdjecia.isEmpty() && plat::FileExists(PlikZdjecia)) plat::seam().ShellOpen(QStringLiteral("edit"), PlikZdjecia);
+    if (!PlikZdjecia.isEmpty() && plat::FileExists(PlikZdjecia))
+        plat::seam().ShellOpen(QStringLiteral("edit"), PlikZdjecia);
     else plat::MessageBeep(plat::MB_ICONEXCLAMATION);
 }
 

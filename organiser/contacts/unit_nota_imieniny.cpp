@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kTakt = 250;   // ms
+constexpr int kTakt = 250; // ms
 }
 
 void TForm_Notatniczek::polaczZegar() {

@@ -27,7 +27,7 @@ int kodKlawisza(int key) {
     if (key == Qt::Key_Up) return VK_UP;
     if (key == Qt::Key_Down) return VK_DOWN;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;   // the same codes
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key; // the same codes
     return -1;
 }
 
@@ -50,10 +50,10 @@ bool komendaLiterowa(int vk, Qt::KeyboardModifiers shift) {
 void TForm_Notatniczek::polaczKlawisze() {
     installEventFilter(this);
     const std::initializer_list<QWidget*> kontrolki = {
-        Button_Zamknij, ComboBox_Nazwa,   Edit_TelDom,     Edit_TelSlu,      Edit_TelKom,    Edit_Faks,
-        Edit_Email,     Edit_TelWew,      Edit_Urodziny,   Edit_Imieniny,    Edit_Pseudo,    Edit_DomUlica,
-        Edit_DomMiasto, Edit_DomKod,      Edit_DomURL,     Edit_Slub,        Edit_Rocznica,  Edit_Firma,
-        Edit_Tytul,     Edit_Dep,         Edit_PracaUlica, Edit_PracaMiasto, Edit_PracaKod,  Edit_PracaURL,
+        Button_Zamknij,  ComboBox_Nazwa, Edit_TelDom,     Edit_TelSlu,      Edit_TelKom,   Edit_Faks,
+        Edit_Email,      Edit_TelWew,    Edit_Urodziny,   Edit_Imieniny,    Edit_Pseudo,   Edit_DomUlica,
+        Edit_DomMiasto,  Edit_DomKod,    Edit_DomURL,     Edit_Slub,        Edit_Rocznica, Edit_Firma,
+        Edit_Tytul,      Edit_Dep,       Edit_PracaUlica, Edit_PracaMiasto, Edit_PracaKod, Edit_PracaURL,
         Button_Biorytmy, Memo_Notatki};
     for (QWidget* k : kontrolki) k->installEventFilter(this);
     // The open name list takes the keys while it is shown; they belong to
@@ -111,7 +111,7 @@ void TForm_Notatniczek::FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModif
     if (Shift == Qt::NoModifier) {
         switch (Key) {
         case VK_RETURN: {
-            if (Sender == Memo_Notatki) return;   // the memo takes the line break
+            if (Sender == Memo_Notatki) return; // the memo takes the line break
             const int k = ComboBox_Nazwa->ItemIndex();
             if (k < 0) {
                 focusNextPrevChild(true);

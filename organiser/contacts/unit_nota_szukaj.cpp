@@ -44,7 +44,8 @@ void TForm_Notatniczek::FindDialog1Find() {
     }
     OstatnieSzukanie = t;
     // A character the code page cannot hold is in no record.
-    const int i = zapisywalny ? nota::SzukajDalej(SH_Data.Strings, nota::WielkieLitery(tekst), SzukajKolumna, SzukajRekord) : -1;
+    const int i =
+        zapisywalny ? nota::SzukajDalej(SH_Data.Strings, nota::WielkieLitery(tekst), SzukajKolumna, SzukajRekord) : -1;
     if (i < 0) {
         OstatnieSzukanie = kKoniec;
         plat::MessageBeep(plat::MB_ICONEXCLAMATION);

@@ -15,7 +15,7 @@
 
 TForm_Szybkie::TForm_Szybkie(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
+    setAttribute(Qt::WA_DeleteOnClose); // the window frees itself when closed
     setObjectName(QStringLiteral("Form_Szybkie"));
     setWindowTitle(QStringLiteral("Kestrova - Szybkie wybieranie"));
     buildControls();

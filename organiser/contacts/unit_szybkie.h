@@ -17,9 +17,9 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QLabel* Label[11] = {};      // Label[3] .. Label[10]: the row numbers "1." .. "8."
-    QLineEdit* EN[9] = {};       // EN[1] .. EN[8], object names "EN1" .. "EN8"
-    QLineEdit* ET[9] = {};       // ET[1] .. ET[8]
+    QLabel* Label[11] = {}; // Label[3] .. Label[10]: the row numbers "1." .. "8."
+    QLineEdit* EN[9] = {};  // EN[1] .. EN[8], object names "EN1" .. "EN8"
+    QLineEdit* ET[9] = {};  // ET[1] .. ET[8]
     QGroupBox* GroupBox2 = nullptr;
     QPushButton* Button_OK = nullptr;
     QPushButton* Button_Zamknij = nullptr;

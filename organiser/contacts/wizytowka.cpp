@@ -102,7 +102,8 @@ void RysujWizytowke(QPainter& c, const Wizytowka& k, const OpcjeWizytowki& o, co
 
     ustawCzcionke(c, "Arial CE", 7);
     double x = x0 + 10;
-    if (o.Email && !przytnij(k.Email).isEmpty()) wSlocie(c, x, y0, u, 1, QStringLiteral("E-mail: ") + przytnij(k.Email));
+    if (o.Email && !przytnij(k.Email).isEmpty())
+        wSlocie(c, x, y0, u, 1, QStringLiteral("E-mail: ") + przytnij(k.Email));
     if (o.Komorka && !przytnij(k.TelKom).isEmpty())
         wSlocie(c, x, y0, u, 2, QStringLiteral("Tel. komórkowy: ") + przytnij(k.TelKom));
     if (o.Osobiste) {

@@ -33,11 +33,10 @@ struct UkladWizytowki {
 UkladWizytowki Uklad(int pixelsPerInchX, int pixelsPerInchY);
 
 // One card with its top left corner at (x0, y0).
-void RysujWizytowke(QPainter& canvas, const Wizytowka& karta, const OpcjeWizytowki& opcje,
-                    const UkladWizytowki& uklad, double x0, double y0);
+void RysujWizytowke(QPainter& canvas, const Wizytowka& karta, const OpcjeWizytowki& opcje, const UkladWizytowki& uklad,
+                    double x0, double y0);
 // The whole page: row 1, column 1, or with ten copies rows 1 to 5 by
 // columns 1 and 2, from the canvas's origin.
-void RysujWizytowki(QPainter& canvas, const Wizytowka& karta, const OpcjeWizytowki& opcje,
-                    const UkladWizytowki& uklad);
+void RysujWizytowki(QPainter& canvas, const Wizytowka& karta, const OpcjeWizytowki& opcje, const UkladWizytowki& uklad);
 
 } // namespace nota

@@ -71,8 +71,7 @@ TTAPILine::~TTAPILine() {
     try {
         DropCall();
         CloseLine();
-    } catch (...) {
-    }
+    } catch (...) {}
     joinWatches();
     try {
         CheckLineResult(lineShutdown(LineApp));
@@ -125,10 +124,11 @@ int TTAPILine::VerifyUsableLine(DWORD DeviceId) {
         return 4;
     }
     HLINE trial = 0;
-    const LONG r = lineOpen(LineApp, DeviceId, &trial, version, 0, 0, LINECALLPRIVILEGE_NONE, LINEMEDIAMODE_DATAMODEM,
-                            nullptr);
+    const LONG r =
+        lineOpen(LineApp, DeviceId, &trial, version, 0, 0, LINECALLPRIVILEGE_NONE, LINEMEDIAMODE_DATAMODEM, nullptr);
     if (r == LINEERR_ALLOCATED) {
-        ShowMessage(QStringLiteral("VerifyUsableLine: \r\nLine is already in use by a non-TAPI app or\r\nanother Service Provider."));
+        ShowMessage(QStringLiteral(
+            "VerifyUsableLine: \r\nLine is already in use by a non-TAPI app or\r\nanother Service Provider."));
         return 5;
     }
     CheckLineResult(r);
@@ -171,7 +171,8 @@ QString TTAPILine::LineName(const LINEDEVCAPS* DevCaps) {
 }
 
 void TTAPILine::OpenLine() {
-    if (FDevIdToInitialize == kNoLine) throw Exception(QStringLiteral("TAPILine: Musisz wybrać linię kompatybilną z TAPI"));
+    if (FDevIdToInitialize == kNoLine)
+        throw Exception(QStringLiteral("TAPILine: Musisz wybrać linię kompatybilną z TAPI"));
     // A line still held from an earlier call is let go, or it would keep
     // the modem busy until the program ends.
     if (LineHandle != 0) {
@@ -189,7 +190,8 @@ void TTAPILine::OpenLine() {
 }
 
 bool TTAPILine::MakeCall() {
-    if (FDevIdToInitialize == kNoLine) throw Exception(QStringLiteral("TAPILine: Musisz wybrać linię kompatybilną z TAPI"));
+    if (FDevIdToInitialize == kNoLine)
+        throw Exception(QStringLiteral("TAPILine: Musisz wybrać linię kompatybilną z TAPI"));
     if (LineHandle == 0) throw Exception(QStringLiteral("TAPILine: Najpierw musisz otworzyć linię"));
     if (MakeCallRequest != 0) return false;
     showDialing();
@@ -322,9 +324,7 @@ void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWOR
         }
         break;
     case LINE_CLOSE: raise(OnUnexpectedClose); break;
-    case LINE_REPLY:
-        try {
-            HandleReply(dwParam1, dwParam2);
+    case LINE_REPLY: try { HandleReply(dwParam1, dwParam2);
         } catch (const std::exception&) {
             ShowMessage(QStringLiteral("Wystąpił błąd przy próbie wybierania."));
             hideDialing();

@@ -26,8 +26,8 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // Messages of the dialing window, posted as Qt events of type
 // QEvent::User + the message number.
 constexpr int WM_USER = 0x0400;
-constexpr int WM_NEWDATA_START = WM_USER + 777;   // starts the receive watch
-constexpr int WM_NEWDATA = WM_USER + 778;         // characters have arrived
+constexpr int WM_NEWDATA_START = WM_USER + 777; // starts the receive watch
+constexpr int WM_NEWDATA = WM_USER + 778;       // characters have arrived
 
 // The one component of the process, or nullptr.
 extern TTAPILine* TAPILineInstance;
@@ -54,7 +54,7 @@ public:
     QStringList& DirectAccessScript() { return FDirectAccessScript; }
     void SetDirectAccessScript(const QStringList* Value);
     QString DirectAccessLogFile;
-    plat::DWORD Timeout = 20;   // seconds one serial read or write may wait
+    plat::DWORD Timeout = 20; // seconds one serial read or write may wait
 
     TNotifyEvent OnConnection;
     TNotifyEvent OnCallOffering;
@@ -65,7 +65,7 @@ public:
     TNotifyEvent OnClose;
     TNotifyEvent OnDropCall;
     TNotifyEvent OnUnexpectedClose;
-    TNotifyEvent OnNewData;   // Sender: the dialing window
+    TNotifyEvent OnNewData; // Sender: the dialing window
 
     // Line devices the telephony layer reported at Create; 0 = no modem.
     plat::DWORD LineDeviceCount() const { return FLineDeviceCount; }
@@ -102,7 +102,7 @@ public:
 private:
     friend class TNewData;
     friend class TformDialing;
-    friend struct TTAPILinePeer;   // tests
+    friend struct TTAPILinePeer; // tests
 
     void lineMessage(plat::DWORD hDevice, plat::DWORD dwMessage, plat::DWORD dwParam1, plat::DWORD dwParam2);
     void raise(const TNotifyEvent& event);

@@ -34,11 +34,17 @@ struct PortTexts {
     const char16_t* failedWaiting;
 };
 
-const PortTexts kReadTexts = {u"Błąd COM: ", u"Błąd czytania z portu com.", u"Błąd czasu oczkiwania przy operacji odczytu.",
-                              u"Nieoczekiwana wartość zwrócona przez Wait", u"Połączenie zerwane podczas czytania.",
+const PortTexts kReadTexts = {u"Błąd COM: ",
+                              u"Błąd czytania z portu com.",
+                              u"Błąd czasu oczkiwania przy operacji odczytu.",
+                              u"Nieoczekiwana wartość zwrócona przez Wait",
+                              u"Połączenie zerwane podczas czytania.",
                               u"Błąd odczytu z portu com podczas oczekiwania."};
-const PortTexts kWriteTexts = {u"COM Error: ", u"Error to writing to com port.", u"Timeout during write operation.",
-                               u"Unexpected Wait return value ", u"Connection has been broken during write.",
+const PortTexts kWriteTexts = {u"COM Error: ",
+                               u"Error to writing to com port.",
+                               u"Timeout during write operation.",
+                               u"Unexpected Wait return value ",
+                               u"Connection has been broken during write.",
                                u"Error writing to com port while waiting"};
 
 // Moves count bytes through overlapped transfers of the port, waiting for
@@ -110,7 +116,8 @@ DWORD TTAPILine::BytesAvailable() {
     COMSTAT stat{};
     const DWORD count = ClearCommError(CommHandle, &errors, &stat) ? stat.cbInQue : 0;
     if (count > 1000)
-        throw Exception(QStringLiteral("It seems that ClearCommError function failed.\rOr you try to get more than 1000 kB."));
+        throw Exception(
+            QStringLiteral("It seems that ClearCommError function failed.\rOr you try to get more than 1000 kB."));
     return count;
 }
 
@@ -157,18 +164,21 @@ bool TTAPILine::WritePortText(const QString& Text) {
 QString TTAPILine::CommErrorText(DWORD Errors) {
     switch (Errors) {
     case CE_RXOVER:
-        return QStringLiteral("An input buffer overflow has occurred. There is either no room in the input buffer, or a character was received after the end-of-file (EOF) character.");
+        return QStringLiteral("An input buffer overflow has occurred. There is either no room in the input buffer, or "
+                              "a character was received after the end-of-file (EOF) character.");
     case CE_OVERRUN: return QStringLiteral("A character-buffer overrun has occurred. The next character is lost.");
     case CE_RXPARITY: return QStringLiteral("The hardware detected a parity error.");
     case CE_FRAME: return QStringLiteral("The hardware detected a framing error.");
     case CE_BREAK: return QStringLiteral("The hardware detected a break condition.");
-    case CE_TXFULL: return QStringLiteral("The application tried to transmit a character, but the output buffer was full.");
+    case CE_TXFULL:
+        return QStringLiteral("The application tried to transmit a character, but the output buffer was full.");
     case CE_PTO: return QStringLiteral("Windows 95 only: A time-out occurred on a parallel device.");
     case CE_IOE: return QStringLiteral("An I/O error occurred during communications with the device.");
     case CE_DNS: return QStringLiteral("Windows 95 only: A parallel device is not selected.");
     case CE_OOP: return QStringLiteral("Windows 95 only: A parallel device signaled that it is out of paper.");
     case CE_MODE:
-        return QStringLiteral("The requested mode is not supported, or the hFile parameter is invalid. If this value is specified, it is the only valid error.");
+        return QStringLiteral("The requested mode is not supported, or the hFile parameter is invalid. If this value "
+                              "is specified, it is the only valid error.");
     default: return QString();
     }
 }

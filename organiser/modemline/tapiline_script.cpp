@@ -33,7 +33,8 @@ void WaitDispatching(DWORD ms) {
 } // namespace
 
 void TTAPILine::RunDirectAccessScript() {
-    if (FDevIdToInitialize == 0xFFFFFFFFu) throw Exception(QStringLiteral("TAPILine: You must select TAPI compatible line"));
+    if (FDevIdToInitialize == 0xFFFFFFFFu)
+        throw Exception(QStringLiteral("TAPILine: You must select TAPI compatible line"));
     std::unique_ptr<TLogFile> log;
     if (!DirectAccessLogFile.isEmpty()) {
         log = std::make_unique<TLogFile>(this);
@@ -74,7 +75,8 @@ void TTAPILine::RunDirectAccessScript() {
                 save();
                 PurgeComm(CommHandle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
                 return;
-            } else if (disconnected || upper.contains(QStringLiteral("ERROR")) || upper.contains(QStringLiteral("NO "))) {
+            } else if (disconnected || upper.contains(QStringLiteral("ERROR")) ||
+                       upper.contains(QStringLiteral("NO "))) {
                 note("Error (modem return bad response)", Answer);
                 if (!disconnected) PurgeComm(CommHandle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
                 save();

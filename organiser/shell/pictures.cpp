@@ -17,10 +17,10 @@ QPixmap canvas(int size) {
 void telephone(QPainter& g, bool ringing) {
     g.setPen(QPen(Qt::black, 1));
     g.setBrush(QColor(200, 30, 30));
-    g.drawRoundedRect(QRectF(2, 8, 12, 6), 1.5, 1.5);              // body
-    g.drawRoundedRect(QRectF(1, 4, 14, 3), 1.5, 1.5);              // handset
+    g.drawRoundedRect(QRectF(2, 8, 12, 6), 1.5, 1.5); // body
+    g.drawRoundedRect(QRectF(1, 4, 14, 3), 1.5, 1.5); // handset
     g.setBrush(Qt::white);
-    g.drawEllipse(QRectF(6, 9.5, 4, 3.5));                          // dial
+    g.drawEllipse(QRectF(6, 9.5, 4, 3.5)); // dial
     if (ringing) {
         g.setPen(QPen(QColor(0, 0, 160), 1));
         g.drawArc(QRectF(0, 0, 4, 4), 90 * 16, 90 * 16);
@@ -47,7 +47,7 @@ QIcon trayFace(Face look) {
         g.drawEllipse(QRectF(19, 9, 4, 5));
     }
     g.setBrush(Qt::NoBrush);
-    g.drawArc(QRectF(9, 14, 14, 10), 200 * 16, 140 * 16);   // smile
+    g.drawArc(QRectF(9, 14, 14, 10), 200 * 16, 140 * 16); // smile
     g.end();
     return QIcon(p);
 }
@@ -60,8 +60,9 @@ std::vector<QIcon> menuImages() {
         g.setRenderHint(QPainter::Antialiasing);
         switch (i) {
         case 0: telephone(g, false); break;
-        case 1: {   // multicoloured burst
-            const QColor colours[] = {Qt::red, QColor(255, 140, 0), Qt::yellow, Qt::green, Qt::blue, QColor(140, 0, 200)};
+        case 1: { // multicoloured burst
+            const QColor colours[] = {Qt::red,  QColor(255, 140, 0), Qt::yellow, Qt::green,
+                                      Qt::blue, QColor(140, 0, 200)};
             for (int k = 0; k < 12; ++k) {
                 const double a = k * M_PI / 6;
                 g.setPen(QPen(colours[k % 6], 2));
@@ -69,14 +70,14 @@ std::vector<QIcon> menuImages() {
             }
             break;
         }
-        case 2:   // light bulb
+        case 2: // light bulb
             g.setPen(QPen(Qt::black, 1));
             g.setBrush(QColor(255, 240, 90));
             g.drawEllipse(QRectF(3, 1, 10, 10));
             g.setBrush(QColor(150, 150, 150));
             g.drawRect(QRectF(6, 11, 4, 4));
             break;
-        case 4:   // calendar sheet
+        case 4: // calendar sheet
             g.setPen(QPen(Qt::black, 1));
             g.setBrush(Qt::white);
             g.drawRect(QRectF(2, 2, 12, 12));
@@ -87,7 +88,7 @@ std::vector<QIcon> menuImages() {
                 for (int c = 0; c < 3; ++c) g.drawPoint(QPointF(4.5 + 3.5 * c, 9 + 3 * r));
             break;
         case 6: telephone(g, true); break;
-        case 8: {   // book with a question mark
+        case 8: { // book with a question mark
             g.setPen(QPen(Qt::black, 1));
             g.setBrush(QColor(30, 90, 200));
             g.drawRect(QRectF(2, 1, 12, 14));
@@ -99,7 +100,7 @@ std::vector<QIcon> menuImages() {
             g.drawText(QRectF(2, 1, 12, 14), Qt::AlignCenter, QStringLiteral("?"));
             break;
         }
-        case 9:   // keyboard
+        case 9: // keyboard
             g.setPen(QPen(Qt::black, 1));
             g.setBrush(QColor(220, 220, 220));
             g.drawRect(QRectF(1, 4, 14, 9));
@@ -107,7 +108,7 @@ std::vector<QIcon> menuImages() {
                 for (int c = 0; c < 5; ++c) g.drawRect(QRectF(2.5 + 2.5 * c, 5.5 + 3 * r, 1.5, 1.5));
             g.drawRect(QRectF(4, 11, 8, 1));
             break;
-        default: {   // spare images of the list
+        default: { // spare images of the list
             g.setPen(QPen(Qt::gray, 1));
             g.drawEllipse(QRectF(4, 4, 8, 8));
             break;

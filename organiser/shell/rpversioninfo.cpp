@@ -7,9 +7,8 @@
 namespace {
 
 // The value names, each the type's name without its "vt".
-const char* const kNames[] = {"CompanyName",      "FileDescription",  "FileVersion", "InternalName",
-                              "LegalCopyright",   "LegalTradeMarks",  "OriginalFileName", "ProductName",
-                              "ProductVersion",   "Comments"};
+const char* const kNames[] = {"CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+                              "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
 static_assert(std::size(kNames) == vtComments + 1);
 
 } // namespace

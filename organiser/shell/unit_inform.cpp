@@ -30,8 +30,9 @@ void setTextColour(QLabel* label, const QColor& c) {
 
 } // namespace
 
-TForm_Inform::TForm_Inform(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
-    setAttribute(Qt::WA_DeleteOnClose);   // the window frees itself when closed
+TForm_Inform::TForm_Inform(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+    setAttribute(Qt::WA_DeleteOnClose); // the window frees itself when closed
     setWindowTitle(QStringLiteral("Kestrova - Informacje o programie"));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
@@ -120,7 +121,8 @@ void TForm_Inform::Label_wwwClick() {
 
 void TForm_Inform::Label_emailClick() {
     if (Ustawienia)
-        plat::seam().ShellOpen(QStringLiteral("open"), MailtoAddress(Ustawienia->AdresEmail, QStringLiteral("Kestrova")));
+        plat::seam().ShellOpen(QStringLiteral("open"),
+                               MailtoAddress(Ustawienia->AdresEmail, QStringLiteral("Kestrova")));
 }
 
 void TForm_Inform::Label_emailMouseDown(QObject* sender) {
@@ -152,9 +154,7 @@ void TForm_Inform::closeEvent(QCloseEvent* e) {
 bool TForm_Inform::eventFilter(QObject* watched, QEvent* e) {
     if (watched != Label_email && watched != Label_www) return QDialog::eventFilter(watched, e);
     switch (e->type()) {
-    case QEvent::MouseButtonPress:
-        plat::Guarded([&] { Label_emailMouseDown(watched); });
-        return true;
+    case QEvent::MouseButtonPress: plat::Guarded([&] { Label_emailMouseDown(watched); }); return true;
     case QEvent::MouseButtonRelease: {
         const auto* m = static_cast<QMouseEvent*>(e);
         plat::Guarded([&] { Label_emailMouseUp(watched); });

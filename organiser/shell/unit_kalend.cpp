@@ -22,8 +22,7 @@ TForm_Kalendarz* Form_Kalendarz = nullptr;
 
 // ---------------------------------------------------------- TForm_Kalendarz
 
-TForm_Kalendarz::TForm_Kalendarz(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+TForm_Kalendarz::TForm_Kalendarz(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     Form_Kalendarz = this;
     setWindowTitle(QStringLiteral("Kalendarz"));
     buildControls();
@@ -87,17 +86,17 @@ void TForm_Kalendarz::buildControls() {
     SpinEdit_Rok->OnChange = [this] { plat::Guarded([this] { SpinEdit_RokChange(); }); };
     // The month box reports only what the user does: a pick or typing.
     connect(ComboBox1, &QComboBox::activated, this, plat::Handler([this](int index) {
-        comboIndex_ = index;
-        ComboBox1Change();
-    }));
+                comboIndex_ = index;
+                ComboBox1Change();
+            }));
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, plat::Handler([this](const QString&) {
-        comboIndex_ = -1;
-        ComboBox1Change();
-    }));
+                comboIndex_ = -1;
+                ComboBox1Change();
+            }));
 
-    for (QObject* o : {static_cast<QObject*>(Button_Anuluj), static_cast<QObject*>(Button_OK),
-                       static_cast<QObject*>(SpinEdit_Rok), static_cast<QObject*>(ComboBox1),
-                       static_cast<QObject*>(Calendar1)})
+    for (QObject* o :
+         {static_cast<QObject*>(Button_Anuluj), static_cast<QObject*>(Button_OK), static_cast<QObject*>(SpinEdit_Rok),
+          static_cast<QObject*>(ComboBox1), static_cast<QObject*>(Calendar1)})
         o->installEventFilter(this);
     for (QAbstractItemView* v : Calendar1->findChildren<QAbstractItemView*>()) v->installEventFilter(this);
 }
@@ -194,8 +193,7 @@ void TForm_Kalendarz::keyPressEvent(QKeyEvent* e) {
 
 bool TForm_Kalendarz::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusOut && watched == ComboBox1) {
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-            plat::Guarded([this] { ComboBox1Exit(); });
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) plat::Guarded([this] { ComboBox1Exit(); });
         return false;
     }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);

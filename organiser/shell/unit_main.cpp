@@ -66,9 +66,11 @@ void TForm_Main::buildComponents() {
         MI[k] = a;
     }
     N2 = separator(QStringLiteral("N2"));
-    Informacje = item(QStringLiteral("Informacje"), QStringLiteral("Kestrova - Informacje"), 2, &TForm_Main::InformacjeClick);
+    Informacje =
+        item(QStringLiteral("Informacje"), QStringLiteral("Kestrova - Informacje"), 2, &TForm_Main::InformacjeClick);
     Biorytmy = item(QStringLiteral("Biorytmy"), QStringLiteral("Kestrova - Biorytmy"), 1, &TForm_Main::BiorytmyClick);
-    Kalkulacje = item(QStringLiteral("Kalkulacje"), QStringLiteral("Kestrova - Kalkulacje"), 9, &TForm_Main::KalkulacjeClick);
+    Kalkulacje =
+        item(QStringLiteral("Kalkulacje"), QStringLiteral("Kestrova - Kalkulacje"), 9, &TForm_Main::KalkulacjeClick);
     Terminy = item(QStringLiteral("Terminy"), QStringLiteral("Kestrova - Terminy"), 4, &TForm_Main::TerminyClick);
     Kontakty = item(QStringLiteral("Kontakty"), QStringLiteral("Kestrova - Kontakty"), 0, &TForm_Main::KontaktyClick);
     N1 = separator(QStringLiteral("N1"));
@@ -78,7 +80,7 @@ void TForm_Main::buildComponents() {
     RxTrayIcon1->SetHint(QStringLiteral("Kestrova"));
     RxTrayIcon1->Icons = {pictures::trayFace(pictures::Face::EyesClosed), pictures::trayFace(pictures::Face::EyesOpen),
                           pictures::trayFace(pictures::Face::Red)};
-    RxTrayIcon1->SetIconIndex(1);   // shown until the creation sets the idle one
+    RxTrayIcon1->SetIconIndex(1); // shown until the creation sets the idle one
     RxTrayIcon1->OnDblClick = [this] { plat::Guarded([this] { KontaktyClick(); }); };
     RxTrayIcon1->Show();
     createLine();

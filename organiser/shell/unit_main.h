@@ -31,7 +31,7 @@ public:
     TTAPILine* TAPILine1 = nullptr;
     QAction* Pomoc1 = nullptr;
     QAction* N4 = nullptr;
-    QAction* MI[9] = {};          // MI[1] .. MI[8], object names "MI1" .. "MI8"
+    QAction* MI[9] = {}; // MI[1] .. MI[8], object names "MI1" .. "MI8"
     QAction* N2 = nullptr;
     QAction* Informacje = nullptr;
     QAction* Biorytmy = nullptr;

@@ -28,7 +28,9 @@ void TForm_Main::KalkulacjeClick() {
     OpenToolWindow(Form_Kalk, [](TForm_Kalk&) { UstawFormatDaty(); });
 }
 
-void TForm_Main::InformacjeClick() { OpenToolWindow(Form_Inform, [](TForm_Inform&) {}); }
+void TForm_Main::InformacjeClick() {
+    OpenToolWindow(Form_Inform, [](TForm_Inform&) {});
+}
 
 void TForm_Main::Pomoc1Click() {
     const QString local = plat::seam().ProgramFolder() + QStringLiteral("index.html");

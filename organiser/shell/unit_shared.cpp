@@ -26,9 +26,7 @@ plat::TDateTime TekstNaDate(const QString& text) {
     }
 }
 
-QString DwieCyfry(int n) {
-    return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
-}
+QString DwieCyfry(int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); }
 
 QString Dopelnij(const QString& text, int width) {
     QString s = text;
@@ -45,7 +43,7 @@ std::string DopelnijBajty(std::string text, int width) {
 
 QString PrzestawSlowa(const QString& text) {
     const QString t = plat::Trim(text);
-    const int p = static_cast<int>(t.indexOf(QLatin1Char(' '))) + 1;   // 1-based, 0 when none
+    const int p = static_cast<int>(t.indexOf(QLatin1Char(' '))) + 1; // 1-based, 0 when none
     return t.mid(p) + QLatin1Char(' ') + t.left(p);
 }
 
@@ -67,8 +65,7 @@ bool UstawAutostart(int mode, const QString& programPath) {
         case 2:
             if (reg.ValueExists(kRunValue)) reg.DeleteValue(kRunValue);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     reg.CloseKey();

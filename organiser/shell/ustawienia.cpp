@@ -35,7 +35,8 @@ void TUstawienia::INIOdczytaj(const QString& path) {
     // A position that is not a whole number counts as missing, and so does
     // the lowest one, which leaves no position below it.
     bool ok = false;
-    const int position = plat::Trim(ini.ReadString(kKontakty, QStringLiteral("Ostatnia_Pozycja"), QStringLiteral("1"))).toInt(&ok, 10);
+    const int position =
+        plat::Trim(ini.ReadString(kKontakty, QStringLiteral("Ostatnia_Pozycja"), QStringLiteral("1"))).toInt(&ok, 10);
     OstatniaPozycja = ok && position != std::numeric_limits<int>::min() ? position - 1 : 0;
     DrukujOsobiste = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_Osobiste"), true);
     DrukujSluzbowe = ini.ReadBool(kKontakty, QStringLiteral("Drukuj_Sluzbowe"), false);
@@ -55,8 +56,9 @@ void TUstawienia::INIOdczytaj(const QString& path) {
 
 void TUstawienia::INIZapisz(const QString& path) {
     if (UstawieniaNieczytelne)
-        throw plat::EFCreateError(QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
-                                      .arg(QDir::toNativeSeparators(path)));
+        throw plat::EFCreateError(
+            QStringLiteral("Nie można zapisać pliku %1: nie dało się go odczytać, więc zostaje bez zmian.")
+                .arg(QDir::toNativeSeparators(path)));
     // Every key is set in memory first; the file is replaced once, whole.
     plat::TIniFile ini(path);
     if (!plat::Trim(DataUrodzin).isEmpty()) ini.WriteString(kBiorytmy, QStringLiteral("Urodziny"), DataUrodzin);

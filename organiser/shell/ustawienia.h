@@ -6,8 +6,8 @@
 struct TUstawienia {
     QString DataUrodzin;
     int OstatniaPozycja = 0;
-    QString SzybkieNazwy[9];      // 1 .. 8
-    QString SzybkieTelefony[9];   // 1 .. 8, number k belongs to name k
+    QString SzybkieNazwy[9];    // 1 .. 8
+    QString SzybkieTelefony[9]; // 1 .. 8, number k belongs to name k
     int StawkaVAT1 = 0;
     int StawkaVAT2 = 0;
     int KategoriaKalk = 0;

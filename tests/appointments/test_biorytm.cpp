@@ -13,14 +13,26 @@ namespace {
 plat::TDateTime dzien(int y, int m, int d) { return plat::EncodeDate(y, m, d); }
 
 TEST(Biorytm, ValuesOnDaysOfLife) {
-    struct Case { int okres; int d; int wartosc; };
+    struct Case {
+        int okres;
+        int d;
+        int wartosc;
+    };
     const Case cases[] = {
-        {23, 1, 2697}, {23, 12, -1362}, {23, 22, -2698},
-        {28, 7, 10000}, {28, 14, 0}, {28, 21, -10000},
+        {23, 1, 2697},
+        {23, 12, -1362},
+        {23, 22, -2698},
+        {28, 7, 10000},
+        {28, 14, 0},
+        {28, 21, -10000},
         {33, 1, 1892},
-        {23, 0, 0}, {28, 0, 0}, {33, 0, 0},
-        {23, -1, 0}, {28, -5, 0}, {33, -400, 0},   // before birth
-        {28, 28 * 1000 + 7, 10000},                   // whole cycles later
+        {23, 0, 0},
+        {28, 0, 0},
+        {33, 0, 0},
+        {23, -1, 0},
+        {28, -5, 0},
+        {33, -400, 0},              // before birth
+        {28, 28 * 1000 + 7, 10000}, // whole cycles later
     };
     const plat::TDateTime urodziny = dzien(2000, 1, 1);
     for (const Case& c : cases) {
@@ -32,7 +44,11 @@ TEST(Biorytm, ValuesOnDaysOfLife) {
 }
 
 TEST(Biorytm, TheLabelsShowPercentagesCutTowardZero) {
-    struct Case { int d; const char* tekst; long long dzienZycia; };
+    struct Case {
+        int d;
+        const char* tekst;
+        long long dzienZycia;
+    };
     const Case cases[] = {
         {1, "Intelektualny  18%   Emocjonalny  22%   Fizyczny  26%", 2},
         {7, "Intelektualny  97%   Emocjonalny  100%   Fizyczny  94%", 8},
@@ -53,12 +69,13 @@ TEST(Biorytm, TheLabelsShowPercentagesCutTowardZero) {
 }
 
 TEST(Biorytm, MonthLengthsComeFromTheDateTexts) {
-    struct Case { int m, y, dni; };
+    struct Case {
+        int m, y, dni;
+    };
     const Case cases[] = {
-        {2, 2024, 29}, {2, 2023, 28}, {2, 2000, 29}, {2, 1900, 28}, {5, 2024, 31}, {4, 2024, 30},
-        {12, 3000, 31}, {1, 1000, 31},
-        {0, 2024, 0},      // no month selected
-        {5, 999, 0},       // a year not written with four digits
+        {2, 2024, 29}, {2, 2023, 28},  {2, 2000, 29}, {2, 1900, 28}, {5, 2024, 31},
+        {4, 2024, 30}, {12, 3000, 31}, {1, 1000, 31}, {0, 2024, 0}, // no month selected
+        {5, 999, 0},                                                // a year not written with four digits
         {5, 10000, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(DniMiesiaca(c.m, c.y), c.dni) << c.m << "." << c.y;
@@ -67,14 +84,17 @@ TEST(Biorytm, MonthLengthsComeFromTheDateTexts) {
 }
 
 TEST(Biorytm, APenStopsOnePixelBeforeItsTarget) {
-    struct Case { QPoint a, b; std::vector<QPoint> piksele; };
+    struct Case {
+        QPoint a, b;
+        std::vector<QPoint> piksele;
+    };
     const Case cases[] = {
         {{1, 1}, {4, 1}, {{1, 1}, {2, 1}, {3, 1}}},
         {{2, 0}, {2, 3}, {{2, 0}, {2, 1}, {2, 2}}},
         {{0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
         {{3, 2}, {0, 2}, {{3, 2}, {2, 2}, {1, 2}}},
         {{2, 2}, {2, 2}, {}},
-        {{4, 0}, {9, 0}, {{4, 0}}},   // off the picture it is cut
+        {{4, 0}, {9, 0}, {{4, 0}}}, // off the picture it is cut
     };
     for (const Case& c : cases) {
         QImage obraz(5, 5, QImage::Format_RGB32);
@@ -84,16 +104,21 @@ TEST(Biorytm, APenStopsOnePixelBeforeItsTarget) {
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 5; ++x)
                 if (obraz.pixelColor(x, y) == QColor(Qt::black)) czarne.emplace_back(x, y);
-        std::sort(czarne.begin(), czarne.end(), [](QPoint p, QPoint q) { return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x()); });
+        std::sort(czarne.begin(), czarne.end(),
+                  [](QPoint p, QPoint q) { return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x()); });
         std::vector<QPoint> oczekiwane = c.piksele;
-        std::sort(oczekiwane.begin(), oczekiwane.end(), [](QPoint p, QPoint q) { return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x()); });
+        std::sort(oczekiwane.begin(), oczekiwane.end(),
+                  [](QPoint p, QPoint q) { return std::pair(p.y(), p.x()) < std::pair(q.y(), q.x()); });
         EXPECT_EQ(czarne, oczekiwane) << c.a.x() << "," << c.a.y() << " -> " << c.b.x() << "," << c.b.y();
     }
 }
 
 TEST(Biorytm, TheReadOutDayChangesAtTheGridLines) {
-    struct Case { int x, dzien; };
-    for (const Case& c : {Case{0, 1}, Case{15, 1}, Case{16, 2}, Case{225, 15}, Case{226, 16}, Case{450, 30}, Case{451, 31}})
+    struct Case {
+        int x, dzien;
+    };
+    for (const Case& c :
+         {Case{0, 1}, Case{15, 1}, Case{16, 2}, Case{225, 15}, Case{226, 16}, Case{450, 30}, Case{451, 31}})
         EXPECT_EQ(DzienPodWskaznikiem(30, c.x, Szerokosc), c.dzien) << c.x;
 }
 
@@ -106,7 +131,7 @@ protected:
         Wykres w;
         w.Miesiac = 5;
         w.Rok = 2024;
-        w.Urodziny = plat::EncodeDate(2024, 4, 24);   // 01.05 is day 7 of life
+        w.Urodziny = plat::EncodeDate(2024, 4, 24); // 01.05 is day 7 of life
         w.Inte = w.Emoc = w.Fizy = w.Dzisiaj = w.Zero = w.Siatka = false;
         w.DzisDzien = 10;
         w.DzisMiesiac = 5;
@@ -162,10 +187,10 @@ TEST_F(Obraz, ValuesAreDrawnAtTheirHeights) {
     w.Emoc = true;
     rysuj();
     EXPECT_EQ(obraz.pixelColor(0, 0), KolorEmoc);
-    EXPECT_EQ(obraz.pixelColor(210, 182), KolorEmoc);   // day 15, day 21 of life
+    EXPECT_EQ(obraz.pixelColor(210, 182), KolorEmoc); // day 15, day 21 of life
     w.Emoc = false;
     w.Fizy = true;
-    w.Urodziny = dzien(2024, 4, 30);   // 01.05 is day 1 of life
+    w.Urodziny = dzien(2024, 4, 30); // 01.05 is day 1 of life
     rysuj();
     EXPECT_EQ(obraz.pixelColor(0, 67), KolorFizy);
     EXPECT_NE(obraz.pixelColor(0, 66), KolorFizy);
@@ -193,7 +218,9 @@ TEST_F(Obraz, GridLinesStandAtTheDaysOfTheGrid) {
 
 TEST_F(Obraz, FebruaryOfALeapYearHas29Days) {
     w.Siatka = true;
-    struct Case { int rok, n; };
+    struct Case {
+        int rok, n;
+    };
     for (const Case& c : {Case{2024, 28}, Case{2023, 27}, Case{2000, 28}, Case{1900, 27}}) {
         w.Miesiac = 2;
         w.Rok = c.rok;
@@ -206,9 +233,11 @@ TEST_F(Obraz, TheTodayBandOnlyInTodaysMonth) {
     w.Dzisiaj = true;
     rysuj();
     std::set<int> pasmo;
-    for (int x = 135; x <= 150; ++x) pasmo.insert(x);   // from day 10's column to day 11's
+    for (int x = 135; x <= 150; ++x) pasmo.insert(x); // from day 10's column to day 11's
     EXPECT_EQ(kolumnyCale(KolorDzisiaj), pasmo);
-    struct Case { int m, y; };
+    struct Case {
+        int m, y;
+    };
     for (const Case& c : {Case{6, 2024}, Case{5, 2023}, Case{4, 2024}}) {
         w.Miesiac = c.m;
         w.Rok = c.y;
@@ -224,8 +253,11 @@ TEST_F(Obraz, TheTodayBandOnlyInTodaysMonth) {
 }
 
 TEST_F(Obraz, UntickedCyclesAreNotDrawn) {
-    struct Case { bool fizy, inte, emoc; };
-    const Case cases[] = {{true, true, true}, {false, true, true}, {true, false, true}, {true, true, false}, {false, false, false}};
+    struct Case {
+        bool fizy, inte, emoc;
+    };
+    const Case cases[] = {
+        {true, true, true}, {false, true, true}, {true, false, true}, {true, true, false}, {false, false, false}};
     w.Urodziny = dzien(1974, 12, 15);
     for (const Case& c : cases) {
         w.Fizy = c.fizy;
@@ -242,7 +274,7 @@ TEST_F(Obraz, UntickedCyclesAreNotDrawn) {
 TEST_F(Obraz, TheZeroLineIsDrawnLastAcrossTheMiddle) {
     w.Zero = true;
     w.Fizy = true;
-    w.Urodziny = dzien(2030, 1, 1);   // the curve lies on the middle line too
+    w.Urodziny = dzien(2030, 1, 1); // the curve lies on the middle line too
     rysuj();
     for (int x = 0; x < Szerokosc; ++x) ASSERT_EQ(obraz.pixelColor(x, 91), QColor(Qt::black)) << x;
     EXPECT_EQ(ile(QColor(Qt::black)), Szerokosc);

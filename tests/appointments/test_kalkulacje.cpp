@@ -13,30 +13,66 @@ using namespace kalkulacje;
 namespace {
 
 TEST(Kalkulacje, AmountTexts) {
-    struct Case { Grosze g; const char* tekst; };
-    for (const Case& c : {Case{2200, "22,00"}, Case{1803, "18,03"}, Case{305, "3,05"}, Case{-5, "-0,05"}, Case{0, "0,00"},
-                          Case{-12345, "-123,45"}, Case{100000000000LL, "1000000000,00"},
+    struct Case {
+        Grosze g;
+        const char* tekst;
+    };
+    for (const Case& c : {Case{2200, "22,00"}, Case{1803, "18,03"}, Case{305, "3,05"}, Case{-5, "-0,05"},
+                          Case{0, "0,00"}, Case{-12345, "-123,45"}, Case{100000000000LL, "1000000000,00"},
                           Case{std::numeric_limits<Grosze>::min(), "-92233720368547758,08"}})
         EXPECT_EQ(TekstKwoty(c.g), QString::fromLatin1(c.tekst)) << c.g;
 }
 
 TEST(Kalkulacje, BoxTextsTakeTheCommaAndThePointAlike) {
-    struct Case { const char* tekst; std::optional<Grosze> g; };
+    struct Case {
+        const char* tekst;
+        std::optional<Grosze> g;
+    };
     const Case cases[] = {
-        {"100", 10000}, {"12,5", 1250}, {"12.5", 1250}, {" 7,05 ", 705}, {",5", 50}, {"5,", 500}, {"-3,1", -310},
-        {"", 0}, {"  ", 0}, {"0,00", 0}, {"9999999999", 999999999900LL}, {"1,005", 101},
-        {"abc", std::nullopt}, {"-", std::nullopt}, {",", std::nullopt}, {"1,2,3", std::nullopt}, {"1 000", std::nullopt},
-        {"12a", std::nullopt}, {"--1", std::nullopt}, {"1e5", std::nullopt},
+        {"100", 10000},
+        {"12,5", 1250},
+        {"12.5", 1250},
+        {" 7,05 ", 705},
+        {",5", 50},
+        {"5,", 500},
+        {"-3,1", -310},
+        {"", 0},
+        {"  ", 0},
+        {"0,00", 0},
+        {"9999999999", 999999999900LL},
+        {"1,005", 101},
+        {"abc", std::nullopt},
+        {"-", std::nullopt},
+        {",", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1 000", std::nullopt},
+        {"12a", std::nullopt},
+        {"--1", std::nullopt},
+        {"1e5", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(CzytajKwote(QString::fromLatin1(c.tekst)), c.g) << c.tekst;
 }
 
 TEST(Kalkulacje, RoundingToHundredthsIsTheShownDecimal) {
-    struct Case { double v; Grosze g; };
+    struct Case {
+        double v;
+        Grosze g;
+    };
     const Case cases[] = {
-        {100.0 * 1.22, 12200}, {100.0 / 1.22, 8197}, {100.0 * (1.07 / 1.22), 8770}, {1.0 / 0.3937, 254},
-        {1.005, 101}, {0.125, 13}, {-0.125, -13}, {-0.004, 0}, {-0.005, -1}, {0.0049999, 0}, {5.0 * 1.07, 535},
-        {15.0 * 1.07, 1605}, {1e-300, 0}, {123456789012.345, 12345678901235LL},
+        {100.0 * 1.22, 12200},
+        {100.0 / 1.22, 8197},
+        {100.0 * (1.07 / 1.22), 8770},
+        {1.0 / 0.3937, 254},
+        {1.005, 101},
+        {0.125, 13},
+        {-0.125, -13},
+        {-0.004, 0},
+        {-0.005, -1},
+        {0.0049999, 0},
+        {5.0 * 1.07, 535},
+        {15.0 * 1.07, 1605},
+        {1e-300, 0},
+        {123456789012.345, 12345678901235LL},
     };
     for (const Case& c : cases) EXPECT_EQ(NaGrosze(c.v), c.g) << c.v;
     EXPECT_THROW(NaGrosze(std::nan("")), plat::Exception);
@@ -48,7 +84,11 @@ TEST(Kalkulacje, TheFiveCategories) {
     EXPECT_EQ(NazwyKategorii(), (QStringList{QStringLiteral("Obliczenia VAT"), QStringLiteral("Długość - cm"),
                                              QStringLiteral("Długość -   m"), QStringLiteral("Długość - km"),
                                              QStringLiteral("Miary masy")}));
-    struct Case { int i; const char *l1, *l2, *l3; double p2, p3; };
+    struct Case {
+        int i;
+        const char *l1, *l2, *l3;
+        double p2, p3;
+    };
     const Case cases[] = {
         {0, "Bez VAT", "VAT 22%", "VAT 7%", 1.22, 1.07},
         {1, "centymetry", "cale", "stopy", 0.3937, 0.0328083989},
@@ -75,14 +115,19 @@ TEST(Kalkulacje, TheFiveCategories) {
 
 // Keys in, display and result out.
 TEST(KalkulatorKlawiszy, Sequences) {
-    struct Case { double start; const char* klawisze; const char* ekran; std::optional<double> wynik; };
+    struct Case {
+        double start;
+        const char* klawisze;
+        const char* ekran;
+        std::optional<double> wynik;
+    };
     const Case cases[] = {
         {100, "", "100", 100},
         {100, "5", "5", 5},
         {0, "12+3=", "15", 15},
         {0, "7/2=", "3,5", 3.5},
-        {0, "5,25*2", "2", 10.5},        // the result finishes the pending operation
-        {0, "2+*3=", "6", 6},            // a second operation key replaces the first
+        {0, "5,25*2", "2", 10.5}, // the result finishes the pending operation
+        {0, "2+*3=", "6", 6},     // a second operation key replaces the first
         {0, "1+2+3=", "6", 6},
         {0, "9,99<<<", "9", 9},
         {0, "12~", "-12", -12},
@@ -90,7 +135,7 @@ TEST(KalkulatorKlawiszy, Sequences) {
         {0, "1.5", "1,5", 1.5},
         {12.5, "*2=", "25", 25},
         {0, "1/0=", "Błąd", std::nullopt},
-        {0, "1/0=5+", "Błąd", std::nullopt},   // only C leaves an error
+        {0, "1/0=5+", "Błąd", std::nullopt}, // only C leaves an error
         {0, "1/0=C4", "4", 4},
         {0, "0,1+0,2=", "0,3", 0.30000000000000004},
     };

@@ -32,7 +32,8 @@ namespace {
 void usunZamkniete() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 void ruch(QWidget* w, QPoint p) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -47,7 +48,8 @@ protected:
         fake().programFolder = dir.folder();
         fake().programFile = dir.file(QStringLiteral("Kestrova"));
         fake().now = plat::EncodeDate(2024, 5, 10) + 0.5;
-        dir.write(QStringLiteral("Kestrova.ini"), "[Biorytmy]\r\nUrodziny=24.04.2024\r\n[Terminy]\r\nAUTOTERMINY=0\r\n");
+        dir.write(QStringLiteral("Kestrova.ini"),
+                  "[Biorytmy]\r\nUrodziny=24.04.2024\r\n[Terminy]\r\nAUTOTERMINY=0\r\n");
         main = std::make_unique<TForm_Main>();
         fake().beeps.clear();
     }
@@ -178,7 +180,8 @@ TEST_F(OknoBio, ABirthDateThatIsNoDateGreysThePicture) {
         // Painting only sets the title.
         w.SpinEdit_Rok->lineEdit()->setText(QStringLiteral("2023"));
         w.FormPaint();
-        EXPECT_EQ(w.GroupBox1->title(), QStringLiteral("Wykres na miesiąc ") + miesiac(5) + QStringLiteral(" 2023 roku"));
+        EXPECT_EQ(w.GroupBox1->title(),
+                  QStringLiteral("Wykres na miesiąc ") + miesiac(5) + QStringLiteral(" 2023 roku"));
         EXPECT_EQ(w.Image1->Picture().pixelColor(200, 100), biorytm::KolorBezDaty);
         EXPECT_EQ(w.Label1->text(), label1);
         w.Image1MouseMove(100);
@@ -206,16 +209,19 @@ TEST_F(OknoBio, AShortYearDrawsNothingAndAYearOfFourOddCharactersHasNoDays) {
 }
 
 TEST_F(OknoBio, MonthButtonsStepAndBeepAtTheYearBounds) {
-    struct Case { int miesiac; const char* rok; bool wstecz; int poMiesiacu; const char* poRoku; bool beep; };
+    struct Case {
+        int miesiac;
+        const char* rok;
+        bool wstecz;
+        int poMiesiacu;
+        const char* poRoku;
+        bool beep;
+    };
     const Case cases[] = {
-        {4, "2024", true, 3, "2024", false},
-        {4, "2024", false, 5, "2024", false},
-        {0, "2024", true, 11, "2023", false},
-        {11, "2023", false, 0, "2024", false},
-        {0, "1000", true, 0, "1000", true},
-        {11, "3000", false, 11, "3000", true},
-        {-1, "2024", false, 0, "2024", false},
-        {-1, "2024", true, -1, "2024", false},
+        {4, "2024", true, 3, "2024", false},   {4, "2024", false, 5, "2024", false},
+        {0, "2024", true, 11, "2023", false},  {11, "2023", false, 0, "2024", false},
+        {0, "1000", true, 0, "1000", true},    {11, "3000", false, 11, "3000", true},
+        {-1, "2024", false, 0, "2024", false}, {-1, "2024", true, -1, "2024", false},
     };
     TForm_Biorytmy& w = otworz();
     for (const Case& c : cases) {
@@ -228,8 +234,8 @@ TEST_F(OknoBio, MonthButtonsStepAndBeepAtTheYearBounds) {
         EXPECT_EQ(w.SpinEdit_Rok->text(), QString::fromLatin1(c.poRoku));
         EXPECT_EQ(fake().beeps, c.beep ? std::vector<unsigned>{0x30} : std::vector<unsigned>{});
         const QString nazwa = c.poMiesiacu >= 0 ? miesiac(c.poMiesiacu + 1) : QString();
-        EXPECT_EQ(w.GroupBox1->title(),
-                  QStringLiteral("Wykres na miesiąc ") + nazwa + QLatin1Char(' ') + QString::fromLatin1(c.poRoku) + QStringLiteral(" roku"));
+        EXPECT_EQ(w.GroupBox1->title(), QStringLiteral("Wykres na miesiąc ") + nazwa + QLatin1Char(' ') +
+                                            QString::fromLatin1(c.poRoku) + QStringLiteral(" roku"));
     }
     // Wrapping an empty year is a conversion error in the standard box; nothing changes.
     w.SpinEdit_Rok->lineEdit()->setText(QString());
@@ -244,13 +250,18 @@ TEST_F(OknoBio, MonthButtonsStepAndBeepAtTheYearBounds) {
 TEST_F(OknoBio, ThePointerReadsOutTheDayUnderIt) {
     TForm_Biorytmy& w = otworz();
     const plat::TDateTime urodziny = plat::EncodeDate(2024, 4, 24);
-    struct Case { int x; int dzien; bool dzis; };
-    for (const Case& c : {Case{0, 1, false}, Case{15, 1, false}, Case{16, 2, false}, Case{140, 10, true}, Case{226, 16, false},
-                          Case{451, 31, false}}) {
+    struct Case {
+        int x;
+        int dzien;
+        bool dzis;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{15, 1, false}, Case{16, 2, false}, Case{140, 10, true},
+                          Case{226, 16, false}, Case{451, 31, false}}) {
         SCOPED_TRACE(c.x);
         ruch(w.Image1, QPoint(c.x, 50));
         const plat::TDateTime d = plat::EncodeDate(2024, 5, c.dzien);
-        EXPECT_EQ(w.Label2->text(), QStringLiteral("%1.05.2024 - %2 dzień życia").arg(c.dzien, 2, 10, QLatin1Char('0')).arg(c.dzien + 7));
+        EXPECT_EQ(w.Label2->text(),
+                  QStringLiteral("%1.05.2024 - %2 dzień życia").arg(c.dzien, 2, 10, QLatin1Char('0')).arg(c.dzien + 7));
         EXPECT_EQ(w.Label2->font().bold(), c.dzis);
         EXPECT_EQ(w.Label1->text(), biorytm::TekstWartosci(urodziny, d));
         // Waiting for the labels to paint does not bring back today's values.
@@ -298,7 +309,10 @@ TEST_F(OknoBio, BornTomorrowEverythingIsZeroAndTheDayOfLifeIs0) {
 
 TEST_F(OknoBio, TheDatePickerSetsTheBirthDate) {
     TForm_Biorytmy& w = otworz();
-    struct Case { bool ok; const char* po; };
+    struct Case {
+        bool ok;
+        const char* po;
+    };
     for (const Case& c : {Case{false, "24.04.2024"}, Case{true, "03.04.2024"}}) {
         QString pokazana;
         QTimer::singleShot(0, [&] {

@@ -110,7 +110,11 @@ TEST_F(OknoKalk, TheTrayItemOpensItAndASecondOpenBeepsAndBringsItForward) {
 }
 
 TEST_F(OknoKalk, VatExamples) {
-    struct Case { int pole; const char* wpis; Teksty po; };
+    struct Case {
+        int pole;
+        const char* wpis;
+        Teksty po;
+    };
     const Case cases[] = {
         {1, "100", {"100", "122,00", "107,00", "22,00", "7,00"}},
         {2, "100", {"81,97", "100", "87,70", "18,03", "5,73"}},
@@ -155,7 +159,7 @@ TEST_F(OknoKalk, ATextThatIsNoNumberLeavesTheOtherBoxes) {
 TEST_F(OknoKalk, AValueTheWindowSetsChangesNoOtherBox) {
     TForm_Kalk& w = otworz();
     wpisz(w.C1, QStringLiteral("100"));
-    w.C3->SetValue(5000);   // C1 has the focus
+    w.C3->SetValue(5000); // C1 has the focus
     EXPECT_EQ(teksty(w), (Teksty{"100", "122,00", "50,00", "22,00", "7,00"}));
     // Leaving a box shows its value in the box's form, changing nothing else.
     w.C2->setFocus();
@@ -163,7 +167,11 @@ TEST_F(OknoKalk, AValueTheWindowSetsChangesNoOtherBox) {
 }
 
 TEST_F(OknoKalk, UnitCategoriesAndAChangeOfCategoryKeepsC1) {
-    struct Case { int kategoria; const char *l1, *l2, *l3; Teksty po; };
+    struct Case {
+        int kategoria;
+        const char *l1, *l2, *l3;
+        Teksty po;
+    };
     const Case cases[] = {
         {1, "centymetry", "cale", "stopy", {"100", "39,37", "3,28", "", ""}},
         {2, "metry", "stopy", "jardy", {"100", "328,08", "109,89", "", ""}},

@@ -97,7 +97,8 @@ protected:
         okno = new TForm_Terminy(nullptr);
         return *okno;
     }
-    void wpisz(TForm_Terminy& w, const QString& data, const QString& opis, const QString& osoba, const QString& miejsce) {
+    void wpisz(TForm_Terminy& w, const QString& data, const QString& opis, const QString& osoba,
+               const QString& miejsce) {
         w.eData->setText(data);
         w.eOpis->setText(opis);
         w.cbOsoba->setEditText(osoba);
@@ -112,7 +113,10 @@ protected:
 };
 
 TEST_F(OknoTerminow, ListsTheDayWindowOfTheSetting) {
-    struct Case { int zakres; Wiersze rows; };
+    struct Case {
+        int zakres;
+        Wiersze rows;
+    };
     dir.write(kTerm, zCrLf({termin("06.05.2024", "a"), termin("07.05.2024", "b"), termin("09.05.2024", "c"),
                             termin("10.05.2024", "d"), termin("11.05.2024", "e"), termin("31.12.2030", "f")}));
     const Case cases[] = {
@@ -137,7 +141,8 @@ TEST_F(OknoTerminow, ListsTheDayWindowOfTheSetting) {
 TEST_F(OknoTerminow, AnAddedEntryIsOneLineOf190BytesAtTheEnd) {
     dir.write(kTerm, zCrLf({termin("20.05.2024", "Stary")}));
     TForm_Terminy& w = otworz();
-    wpisz(w, QStringLiteral("05.06.2024"), QStringLiteral("Spotkanie"), QStringLiteral("Jan Nowak"), QStringLiteral("Biuro"));
+    wpisz(w, QStringLiteral("05.06.2024"), QStringLiteral("Spotkanie"), QStringLiteral("Jan Nowak"),
+          QStringLiteral("Biuro"));
     EXPECT_TRUE(w.bDodaj->isEnabled());
     EXPECT_TRUE(w.bDodaj->font().bold());
     w.bDodaj->click();
@@ -153,8 +158,9 @@ TEST_F(OknoTerminow, AnAddedEntryIsOneLineOf190BytesAtTheEnd) {
 }
 
 TEST_F(OknoTerminow, SortsByDateThenPersonByBytes) {
-    dir.write(kTerm, zCrLf({termin("05.06.2024", "Zenon"), termin("05.06.2024", "\xA3ucja"), termin("05.06.2024", "anna"),
-                            termin("01.01.2025", "Aaron"), termin("05.06.2024", "Anna"), termin("31.05.2024", "Zygmunt")}));
+    dir.write(kTerm,
+              zCrLf({termin("05.06.2024", "Zenon"), termin("05.06.2024", "\xA3ucja"), termin("05.06.2024", "anna"),
+                     termin("01.01.2025", "Aaron"), termin("05.06.2024", "Anna"), termin("31.05.2024", "Zygmunt")}));
     TForm_Terminy& w = otworz();
     EXPECT_EQ(wiersze(w.ListView1), (Wiersze{"31.05.2024|Zygmunt||", "05.06.2024|Anna||", "05.06.2024|Zenon||",
                                              "05.06.2024|anna||", "05.06.2024|\xA3ucja||", "01.01.2025|Aaron||"}));
@@ -222,7 +228,7 @@ TEST_F(OknoTerminow, DeletingAsksAndCancelStillRewritesTheFile) {
     EXPECT_EQ(fake().boxes[0].text, QStringLiteral("Chcesz usunąć termin 20.05.2024\nJan - Biuro\nSpotkanie"));
     EXPECT_EQ(fake().boxes[0].caption, QStringLiteral("Ostrzeżenie!"));
     EXPECT_EQ(fake().boxes[0].flags, 0x111u);
-    EXPECT_EQ(plik(), zCrLf({a}));   // the old line the reading dropped is gone
+    EXPECT_EQ(plik(), zCrLf({a})); // the old line the reading dropped is gone
     EXPECT_EQ(w.ListView1->topLevelItemCount(), 1);
 
     fake().boxAnswers = {plat::IDOK};
@@ -230,7 +236,7 @@ TEST_F(OknoTerminow, DeletingAsksAndCancelStillRewritesTheFile) {
     EXPECT_EQ(plik(), "");
     EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
     EXPECT_FALSE(w.bKasuj->isEnabled());
-    EXPECT_EQ(w.eOpis->text(), QStringLiteral("Spotkanie"));   // the fields keep their texts
+    EXPECT_EQ(w.eOpis->text(), QStringLiteral("Spotkanie")); // the fields keep their texts
 }
 
 TEST_F(OknoTerminow, ABlankEntryOrNoSelectionOnlyBeeps) {
@@ -247,7 +253,10 @@ TEST_F(OknoTerminow, TheButtonMarksFollowTheEntry) {
     EXPECT_FALSE(w.bDodaj->isEnabled());
     EXPECT_FALSE(w.bKasuj->isEnabled());
     EXPECT_EQ(w.bDodaj->text(), QStringLiteral("&Nowy"));
-    struct Case { const char* data; bool enabled; };
+    struct Case {
+        const char* data;
+        bool enabled;
+    };
     for (const Case& c : {Case{"05.06.2024", true}, Case{"5.06.2024", false}, Case{"31.02.2024", false},
                           Case{"05-06-2024", false}, Case{"", false}}) {
         SCOPED_TRACE(c.data);
@@ -263,7 +272,7 @@ TEST_F(OknoTerminow, TheButtonMarksFollowTheEntry) {
 
 TEST_F(OknoTerminow, AStoredLineWithBlanksAroundItsFieldsCanStillBeDeleted) {
     const Bytes a = termin("20.05.2024", " Jan", "Biuro ", "");
-    const Bytes krotka = "21.05.2024Ewa";   // written by another tool, not padded
+    const Bytes krotka = "21.05.2024Ewa"; // written by another tool, not padded
     dir.write(kTerm, zCrLf({a, krotka}));
     TForm_Terminy& w = otworz();
     for (int row : {1, 0}) {
@@ -289,7 +298,10 @@ TEST_F(OknoTerminow, EscClosesWithoutTheQuestion) {
 }
 
 TEST_F(OknoTerminow, CloseAsksFirstAndYesSavesBeforeClosing) {
-    struct Case { int answer; bool saved; };
+    struct Case {
+        int answer;
+        bool saved;
+    };
     for (const Case& c : {Case{plat::IDYES, true}, Case{plat::IDNO, false}}) {
         SCOPED_TRACE(c.answer);
         QFile::remove(dir.file(kTerm));
@@ -300,7 +312,8 @@ TEST_F(OknoTerminow, CloseAsksFirstAndYesSavesBeforeClosing) {
         fake().boxAnswers = {c.answer};
         w.Button1->click();
         ASSERT_EQ(fake().boxes.size(), 1u);
-        EXPECT_EQ(fake().boxes[0].text, QStringLiteral("Dane terminu zostały zmienione!\nChcesz zapisać bieżący termin?"));
+        EXPECT_EQ(fake().boxes[0].text,
+                  QStringLiteral("Dane terminu zostały zmienione!\nChcesz zapisać bieżący termin?"));
         EXPECT_EQ(fake().boxes[0].caption, QStringLiteral("Ostrzeżenie!"));
         EXPECT_EQ(fake().boxes[0].flags, 0x24u);
         usunZamkniete();
@@ -349,7 +362,10 @@ TEST_F(OknoTerminow, TheDatePickerFillsTheDateAndLeavesTheIcon) {
     Form_Terminy = &w;
     w.show();
     w.eData->setText(QStringLiteral("15.12.1974"));
-    struct Case { bool ok; QString expected; };
+    struct Case {
+        bool ok;
+        QString expected;
+    };
     for (const Case& c : {Case{false, QStringLiteral("15.12.1974")}, Case{true, QStringLiteral("03.12.1974")}}) {
         QString shown;
         QTimer::singleShot(0, [&] {
@@ -371,7 +387,7 @@ TEST_F(OknoTerminow, BadLinesAreDroppedAndTheNextSaveWritesCrLf) {
     dir.write(kTerm, "\n05.06.24  Ewa\n5.06.2024 Ola\n20.05.2024Jan\n21.05.2024Ala");
     TForm_Terminy& w = otworz();
     EXPECT_EQ(wiersze(w.ListView1), (Wiersze{"20.05.2024|Jan||", "21.05.2024|Ala||"}));
-    EXPECT_EQ(plik().substr(0, 1), "\n");   // unchanged until the next save
+    EXPECT_EQ(plik().substr(0, 1), "\n"); // unchanged until the next save
     wybierz(w, 0);
     fake().boxAnswers = {plat::IDCANCEL};
     w.bKasuj->click();
@@ -415,7 +431,7 @@ TEST_F(OknoTerminow, AFailedWriteShowsTheErrorAndKeepsTheChange) {
 // A file that is there but cannot be read is never replaced by the few
 // lines the window holds, not even once it reads again.
 TEST_F(OknoTerminow, AnUnreadableFileIsNotReplaced) {
-    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), dir.file(kTerm)));   // reading it fails
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), dir.file(kTerm))); // reading it fails
     TForm_Terminy& w = otworz();
     ASSERT_EQ(fake().boxes.size(), 1u);
     EXPECT_TRUE(fake().boxes[0].text.contains(kTerm));
@@ -436,7 +452,10 @@ TEST_F(OknoTerminow, AnUnreadableFileIsNotReplaced) {
 // A pipe or a folder in the file's place: reported at once, never waited
 // for, never replaced.
 TEST_F(OknoTerminow, AFileThatIsNoFileIsReportedAndKept) {
-    struct Case { const char* what; std::function<void(const QString&)> make; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
         {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
         {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
     };
@@ -447,7 +466,8 @@ TEST_F(OknoTerminow, AFileThatIsNoFileIsReportedAndKept) {
         fake().boxes.clear();
         TForm_Terminy& w = otworz();
         ASSERT_EQ(fake().boxes.size(), 1u);
-        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można otworzyć pliku"))) << fake().boxes[0].text.toStdString();
+        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można otworzyć pliku")))
+            << fake().boxes[0].text.toStdString();
         wpisz(w, QStringLiteral("05.06.2024"), QStringLiteral("Nowy"), QString(), QString());
         w.bDodaj->click();
         EXPECT_FALSE(QFileInfo(path).isFile());

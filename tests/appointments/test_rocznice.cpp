@@ -24,7 +24,8 @@ using Lista = std::vector<std::string>;
 
 TEST(Rocznice, ListsWhatFallsWithinTheWindowAroundToday) {
     const auto dzis = dzien(2024, 5, 10) + 0.75;
-    EXPECT_EQ(wpisy({{"Nowak Jan", "Krak\xF3w", "13.05", "", ""}}, 3, dzis), Lista{"13.05.2024|Nowak Jan|Krak\xF3w|Imieniny"});
+    EXPECT_EQ(wpisy({{"Nowak Jan", "Krak\xF3w", "13.05", "", ""}}, 3, dzis),
+              Lista{"13.05.2024|Nowak Jan|Krak\xF3w|Imieniny"});
     EXPECT_EQ(wpisy({{"Ewa", "", "", "07.05.1980", ""}}, 3, dzis), Lista{"07.05.2024|Ewa||44 urodziny"});
     EXPECT_EQ(wpisy({{"Ola", "", "", "", "14.05.1999"}, {"Ala", "", "", "", "06.05.1999"}}, 3, dzis), Lista{});
     EXPECT_EQ(wpisy({{"Ola", "", "", "", "13.05.1999"}}, 3, dzis), Lista{"13.05.2024|Ola||25 rocznica \x9Clubu"});
@@ -65,12 +66,12 @@ TEST(Rocznice, TwentyNinthFebruaryOnlyInLeapYears) {
 TEST(Rocznice, BadFieldsGiveNoEntryAndTheScanGoesOn) {
     const auto dzis = dzien(2024, 5, 10);
     const std::vector<Kontakt> zle = {
-        {"A", "", "1.05", "", ""},            // 4 characters
-        {"B", "", "", "11.05", ""},           // no year
-        {"C", "", "", "11.05.19a0", ""},      // a year that is no number
-        {"D", "", "", "11.05. 980", ""},      // a blank in the year
-        {"E", "", "31.04", "", ""},           // no such day
-        {"F", "", "", "", "11-05-2000"},      // wrong separator
+        {"A", "", "1.05", "", ""},       // 4 characters
+        {"B", "", "", "11.05", ""},      // no year
+        {"C", "", "", "11.05.19a0", ""}, // a year that is no number
+        {"D", "", "", "11.05. 980", ""}, // a blank in the year
+        {"E", "", "31.04", "", ""},      // no such day
+        {"F", "", "", "", "11-05-2000"}, // wrong separator
     };
     std::vector<Kontakt> k = zle;
     k.push_back({"Dobry", "", "11.05", "", ""});

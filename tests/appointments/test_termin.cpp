@@ -22,10 +22,14 @@ TEST(Termin, IsOneLineOf190BytesInFileOrder) {
 }
 
 TEST(Termin, FieldsAreCutToTheirWidthsAndKeptUntrimmed) {
-    const Bytes l = termin("05.06.2024", " " + Bytes(40, 'x'), "\xA3\xF3" "d\xBF", Bytes(120, 'y'));
+    const Bytes l = termin("05.06.2024", " " + Bytes(40, 'x'),
+                           "\xA3\xF3"
+                           "d\xBF",
+                           Bytes(120, 'y'));
     ASSERT_EQ(l.size(), 190u);
     EXPECT_EQ(l.substr(10, 30), " " + Bytes(29, 'x'));
-    EXPECT_EQ(l.substr(40, 4), "\xA3\xF3" "d\xBF");
+    EXPECT_EQ(l.substr(40, 4), "\xA3\xF3"
+                               "d\xBF");
     EXPECT_EQ(l.substr(90), Bytes(100, 'y'));
 }
 
@@ -42,17 +46,23 @@ TEST(Termin, ReadingTrimsEachFieldAndToleratesShortLines) {
 }
 
 TEST(Termin, SortsByDateThenPersonByBytes) {
-    struct Case { const char* dataA; Bytes osobaA; const char* dataB; Bytes osobaB; int expected; };
+    struct Case {
+        const char* dataA;
+        Bytes osobaA;
+        const char* dataB;
+        Bytes osobaB;
+        int expected;
+    };
     const Case cases[] = {
         {"05.06.2024", "Anna", "05.06.2024", "Zenon", -1},
         {"05.06.2024", "Zenon", "05.06.2024", "anna", -1},
-        {"05.06.2024", "Zenon", "05.06.2024", "\xA3ucja", -1},   // Łucja after every ASCII letter
+        {"05.06.2024", "Zenon", "05.06.2024", "\xA3ucja", -1}, // Łucja after every ASCII letter
         {"05.06.2024", "anna", "05.06.2024", "Anna", 1},
-        {"31.12.2024", "Anna", "01.01.2025", "Zenon", -1},        // the year counts first
-        {"01.02.2024", "Zenon", "31.01.2024", "Anna", 1},         // then the month
-        {"02.01.2024", "Anna", "01.01.2024", "Zenon", 1},         // then the day
-        {"05.06.2024", "Ann", "05.06.2024", "Anna", -1},          // a prefix comes first
-        {"05.06.2024", "Anna", "05.06.2024", "Anna", 1},          // equal keys: 1
+        {"31.12.2024", "Anna", "01.01.2025", "Zenon", -1}, // the year counts first
+        {"01.02.2024", "Zenon", "31.01.2024", "Anna", 1},  // then the month
+        {"02.01.2024", "Anna", "01.01.2024", "Zenon", 1},  // then the day
+        {"05.06.2024", "Ann", "05.06.2024", "Anna", -1},   // a prefix comes first
+        {"05.06.2024", "Anna", "05.06.2024", "Anna", 1},   // equal keys: 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dataA) + " " + c.osobaA + " / " + c.dataB + " " + c.osobaB);
@@ -74,11 +84,14 @@ protected:
 };
 
 TEST_F(PlikTerminow, KeepsTheDaysWithinTheWindow) {
-    struct Case { int zakres; const char* data; bool kept; };
+    struct Case {
+        int zakres;
+        const char* data;
+        bool kept;
+    };
     const Case cases[] = {
-        {3, "07.05.2024", true}, {3, "31.12.2030", true}, {3, "06.05.2024", false},
-        {0, "10.05.2024", true}, {0, "09.05.2024", false},
-        {-1, "10.05.2024", false}, {-1, "11.05.2024", true},
+        {3, "07.05.2024", true},  {3, "31.12.2030", true},   {3, "06.05.2024", false}, {0, "10.05.2024", true},
+        {0, "09.05.2024", false}, {-1, "10.05.2024", false}, {-1, "11.05.2024", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zakres) + " " + c.data);
@@ -92,8 +105,11 @@ TEST_F(PlikTerminow, KeepsTheDaysWithinTheWindow) {
 
 TEST_F(PlikTerminow, DropsLinesWithoutATenCharacterDate) {
     const Bytes dobry = termin("20.05.2024", "Jan");
-    dir.write(QStringLiteral("Kestrova.term"),
-              "\r\n" "05.06.24  Ewa\r\n" "5.06.2024 Ola\r\n" "   \r\n" + dobry + "\r\n");
+    dir.write(QStringLiteral("Kestrova.term"), "\r\n"
+                                               "05.06.24  Ewa\r\n"
+                                               "5.06.2024 Ola\r\n"
+                                               "   \r\n" +
+                                                   dobry + "\r\n");
     czytaj(3, dzien(2024, 5, 10));
     EXPECT_EQ(listed, std::vector<Bytes>{"20.05.2024"});
     EXPECT_EQ(lista.Linie, std::vector<Bytes>{dobry});
@@ -130,7 +146,7 @@ TEST_F(PlikTerminow, FindsTheFirstEqualLineByEveryByte) {
     lista.Linie = {termin("20.05.2024", "Jan"), termin("20.05.2024", "jan"), termin("20.05.2024", "Jan")};
     EXPECT_EQ(lista.Pozycja(termin("20.05.2024", "Jan")), 0);
     EXPECT_EQ(lista.Pozycja(termin("20.05.2024", "jan")), 1);
-    EXPECT_EQ(lista.Pozycja(termin("20.05.2024", "Jan ")), 0);   // padding makes them equal
+    EXPECT_EQ(lista.Pozycja(termin("20.05.2024", "Jan ")), 0); // padding makes them equal
     EXPECT_EQ(lista.Pozycja("20.05.2024Jan"), -1);
 }
 

@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const plat::Picture p = plat::PictureFromData(bytes, jpeg, QSize(133, 142), QStringLiteral("zdjecie"));
         (void)p.image.pixel(p.image.width() - 1, p.image.height() - 1);
-    } catch (const plat::Exception&) {
-    }
+    } catch (const plat::Exception&) {}
     return 0;
 }

@@ -19,7 +19,7 @@ struct JpegInfo {
     int components = 0, precision = 0, width = 0, height = 0;
     J_COLOR_SPACE space = JCS_UNKNOWN;
     bool hasQuant[2] = {false, false};
-    std::array<unsigned, 64> quant[2]{};   // natural order
+    std::array<unsigned, 64> quant[2]{}; // natural order
 };
 
 namespace detail {

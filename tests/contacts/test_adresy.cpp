@@ -6,7 +6,10 @@
 namespace {
 
 TEST(AdresStrony, OnlyWebAddressesPass) {
-    struct Case { const char* text; const char* expected; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
         // Web addresses go unchanged; without a scheme "http://" comes first.
         {"http://www.example.pl", "http://www.example.pl"},
         {"https://example.pl/a/b?x=1&y=2#c", "https://example.pl/a/b?x=1&y=2#c"},
@@ -43,7 +46,9 @@ TEST(AdresStrony, OnlyWebAddressesPass) {
         {"http://x.pl/a b", nullptr},
         {"http://x.pl/\nhttp://y.pl", nullptr},
         {"http://x.pl/\ta", nullptr},
-        {"http://x.pl/\xe2\x80\xae" "gpj.exe", nullptr},   // right-to-left override
+        {"http://x.pl/\xe2\x80\xae"
+         "gpj.exe",
+         nullptr}, // right-to-left override
         {"-a http://x.pl", nullptr},
         {"--help", nullptr},
         {"", nullptr},
@@ -61,7 +66,10 @@ TEST(AdresStrony, OnlyWebAddressesPass) {
 }
 
 TEST(AdresPoczty, OneRecipientNoHeaders) {
-    struct Case { const char* text; const char* expected; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
         {"jan@example.pl", "mailto:jan@example.pl"},
         {"jan.kowalski+biuro@example.pl", "mailto:jan.kowalski+biuro@example.pl"},
         {" jan@example.pl", "mailto:%20jan@example.pl"},

@@ -103,7 +103,7 @@ TEST(DaneKontaktow, FailedWriteKeepsThePreviousFile) {
 
 TEST(DaneKontaktow, UnreadableFileIsAnError) {
     TempDir dir;
-    QDir(dir.path()).mkdir("Kestrova.data");   // there, but no file to read
+    QDir(dir.path()).mkdir("Kestrova.data"); // there, but no file to read
     DaneKontaktow d;
     EXPECT_THROW(d.Wczytaj(dir.file("Kestrova.data")), plat::EFOpenError);
 }
@@ -115,18 +115,21 @@ std::vector<plat::Bytes> liniaZId(std::initializer_list<const char*> ids) {
 }
 
 TEST(NowyIdentyfikator, Allocation) {
-    struct Case { std::vector<plat::Bytes> lines; plat::Bytes expected; };
+    struct Case {
+        std::vector<plat::Bytes> lines;
+        plat::Bytes expected;
+    };
     const Case cases[] = {
         {{}, "10000"},
         {liniaZId({"10000"}), "10001"},
         {liniaZId({"10005", "10006", "10004"}), "10007"},
-        {liniaZId({"10009", "10001"}), "10002"},          // the last line counts, not the highest
+        {liniaZId({"10009", "10001"}), "10002"}, // the last line counts, not the highest
         {liniaZId({"10002", "10009", "10001"}), "10003"},
         {liniaZId({"99998"}), "99999"},
-        {liniaZId({"10000", "99999"}), "10001"},          // 100000 .. 100009 all cut to 10000
+        {liniaZId({"10000", "99999"}), "10001"}, // 100000 .. 100009 all cut to 10000
         {liniaZId({"99999"}), "10000"},
         {liniaZId({" 42  "}), "43   "},
-        {{"7"}, "8    "},                                  // a line shorter than the identifier
+        {{"7"}, "8    "}, // a line shorter than the identifier
     };
     for (const Case& c : cases) {
         DaneKontaktow d;
@@ -148,7 +151,7 @@ TEST(NowyIdentyfikator, NoFreeIdentifierLeft) {
     DaneKontaktow d;
     for (int id = 10000; id <= 99999; ++id) d.Strings.push_back(std::to_string(id));
     EXPECT_THROW(d.NowyIdentyfikator(), plat::Exception);
-    d.Strings.erase(d.Strings.begin() + 5);   // 10005 is free again
+    d.Strings.erase(d.Strings.begin() + 5); // 10005 is free again
     EXPECT_EQ(d.NowyIdentyfikator(), "10005");
 }
 
@@ -169,11 +172,12 @@ TEST(Notatki, Lifecycle) {
     EXPECT_EQ(dir.read("notes/10001.txt"), "nowe\r\n");
     nota::ZapiszNotatki(path, {});
     EXPECT_FALSE(dir.exists("notes/10001.txt"));
-    nota::ZapiszNotatki(path, {});   // nothing to delete
+    nota::ZapiszNotatki(path, {}); // nothing to delete
 }
 
 TEST(Notatki, IdentifiersThatNameNoFileOfTheirOwn) {
-    for (const char* id : {"", "../ab", "a/b", "..\\x"}) EXPECT_TRUE(nota::SciezkaNotatek("/p/", QString::fromLatin1(id)).isEmpty()) << id;
+    for (const char* id : {"", "../ab", "a/b", "..\\x"})
+        EXPECT_TRUE(nota::SciezkaNotatek("/p/", QString::fromLatin1(id)).isEmpty()) << id;
     EXPECT_EQ(nota::SciezkaNotatek("/p/", ".."), "/p/notes/...txt");
 }
 

@@ -80,7 +80,9 @@ Ramka ramka(const QRectF& r) {
     return {static_cast<int>(r.left()), static_cast<int>(r.top()), static_cast<int>(r.left() + r.width() + 1),
             static_cast<int>(r.top() + r.height() + 1)};
 }
-void PrintTo(const Ramka& r, std::ostream* os) { *os << "(" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2 << ")"; }
+void PrintTo(const Ramka& r, std::ostream* os) {
+    *os << "(" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2 << ")";
+}
 
 // Lines in the card's upper half; the underlines of the headings are
 // drawn as lines at the bottom.
@@ -162,10 +164,13 @@ TEST(Wizytowka, LinesAndSlotsWithBothGroups) {
     const Drawing d = narysuj(pelna(), wszystko());
     const int h7 = wysokosc("Arial CE", 7);
     const int t1 = wysokosc("Times New Roman CE", 10, true);
-    ASSERT_GT(h7, 20);   // 7 points at 300 dpi is about 29 pixels
+    ASSERT_GT(h7, 20); // 7 points at 300 dpi is about 29 pixels
     auto slot = [&](int k) { return 590 - 5 - k * h7; };
 
-    struct Linia { const char* text; int x, top; };
+    struct Linia {
+        const char* text;
+        int x, top;
+    };
     const Linia linie[] = {
         {"Firma Sp. z o.o.", 10, 5},
         {"Dział zbytu", 10, 5 + t1 + 1},
@@ -217,7 +222,7 @@ TEST(Wizytowka, LinesAndSlotsWithBothGroups) {
     EXPECT_EQ(d.find("Kierownik")->font.pointSize(), 8);
 
     EXPECT_NE(d.find("Jan Kowalski "), nullptr);
-    EXPECT_EQ(d.texts.size(), std::size(linie) + 2);   // and the name and the title
+    EXPECT_EQ(d.texts.size(), std::size(linie) + 2); // and the name and the title
 }
 
 TEST(Wizytowka, NameFirstNameFirstCentredWithItsTrailingBlank) {
@@ -244,9 +249,17 @@ TEST(Wizytowka, WhatEachOptionShows) {
         std::vector<const char*> sa, niema;
     };
     const Przypadek przypadki[] = {
-        {true, false, true, true, {"Tel. 22 111 22 33", "Długa 1", "00-950 Warszawa", "E-mail: jan@example.pl", "Tel. komórkowy: 601 100 200"},
+        {true,
+         false,
+         true,
+         true,
+         {"Tel. 22 111 22 33", "Długa 1", "00-950 Warszawa", "E-mail: jan@example.pl", "Tel. komórkowy: 601 100 200"},
          {"Dom:", "Praca:", "Firma Sp. z o.o.", "Dział zbytu", "Kierownik", "www.firma.pl", "Rynek 5"}},
-        {false, true, false, false, {"Firma Sp. z o.o.", "Dział zbytu", "Kierownik", "www.firma.pl", "Rynek 5", "Fax 22 333 44 55"},
+        {false,
+         true,
+         false,
+         false,
+         {"Firma Sp. z o.o.", "Dział zbytu", "Kierownik", "www.firma.pl", "Rynek 5", "Fax 22 333 44 55"},
          {"Dom:", "Praca:", "Tel. 22 111 22 33", "Długa 1", "E-mail: jan@example.pl", "Tel. komórkowy: 601 100 200"}},
         {true, true, false, false, {"Dom:", "Praca:"}, {"E-mail: jan@example.pl", "Tel. komórkowy: 601 100 200"}},
         {false, false, false, false, {"Jan Kowalski "}, {"Dom:", "Praca:", "Długa 1", "Rynek 5", "Tel. 22 111 22 33"}},
@@ -258,7 +271,8 @@ TEST(Wizytowka, WhatEachOptionShows) {
         o.Komorka = p.komorka;
         o.Email = p.email;
         const Drawing d = narysuj(pelna(), o);
-        const std::string jak = std::string("osobiste ") + (p.osobiste ? "1" : "0") + " sluzbowe " + (p.sluzbowe ? "1" : "0");
+        const std::string jak =
+            std::string("osobiste ") + (p.osobiste ? "1" : "0") + " sluzbowe " + (p.sluzbowe ? "1" : "0");
         for (const char* s : p.sa) EXPECT_NE(d.find(QString::fromUtf8(s)), nullptr) << jak << ": " << s;
         for (const char* s : p.niema) EXPECT_EQ(d.find(QString::fromUtf8(s)), nullptr) << jak << ": " << s;
         EXPECT_EQ(reguly(d).size(), p.sluzbowe ? 1u : 0u) << jak;
@@ -271,15 +285,15 @@ TEST(Wizytowka, EmptyFieldsLeaveTheirSlotsEmpty) {
     nota::Wizytowka k = pelna();
     k.TelDom = "   ";
     k.DomKod = "";
-    k.TelSlu = "";   // an extension alone prints nothing
+    k.TelSlu = ""; // an extension alone prints nothing
     k.Faks = " ";
     const Drawing d = narysuj(k, wszystko());
     // The street stays in slot 5, slot 3 holds nothing on either side.
     EXPECT_EQ(d.find("Długa 1")->top, 590 - 5 - 5 * h7);
-    EXPECT_NE(d.find("Warszawa"), nullptr);   // no postcode: no blank in front
+    EXPECT_NE(d.find("Warszawa"), nullptr); // no postcode: no blank in front
     for (const DrawnText& t : d.texts) {
         EXPECT_NE(t.top, 590 - 5 - 3 * h7) << t.text.toStdString();
-        EXPECT_FALSE(t.x == 596 && t.top == 590 - 5 - 2 * h7) << t.text.toStdString();   // no fax
+        EXPECT_FALSE(t.x == 596 && t.top == 590 - 5 - 2 * h7) << t.text.toStdString(); // no fax
         EXPECT_FALSE(t.text.contains(" w. ")) << t.text.toStdString();
     }
     EXPECT_EQ(d.find("Tel. komórkowy: 601 100 200")->top, 590 - 5 - 2 * h7);
@@ -342,11 +356,21 @@ TEST_F(Druk, MenuItemsAndTheirMarks) {
     auto& w = otworz();
     EXPECT_EQ(w.Button_Drukuj->menu(), w.PMenu2);
     EXPECT_EQ(w.Button_Drukuj->toolTip(), "Drukuj...");
-    struct P { QAction* a; const char* caption; bool checkable; };
+    struct P {
+        QAction* a;
+        const char* caption;
+        bool checkable;
+    };
     const P pozycje[] = {
-        {w.druk1, "&Drukuj bieżący", false}, {w.druk_sep1, "", false},      {w.druk_osob, "Dane &osobiste", true},
-        {w.druk_sluz, "Dane &służbowe", true}, {w.druk_komorka, "Tel. &komórkowy", true}, {w.druk_email, "&E-mail", true},
-        {w.druk_sep2, "", false},            {w.druk_10, "&10 kopii", true}, {w.N1, "", false},
+        {w.druk1, "&Drukuj bieżący", false},
+        {w.druk_sep1, "", false},
+        {w.druk_osob, "Dane &osobiste", true},
+        {w.druk_sluz, "Dane &służbowe", true},
+        {w.druk_komorka, "Tel. &komórkowy", true},
+        {w.druk_email, "&E-mail", true},
+        {w.druk_sep2, "", false},
+        {w.druk_10, "&10 kopii", true},
+        {w.N1, "", false},
         {w.druk_Ustawienia, "&Ustawienia...", false},
     };
     const QList<QAction*> actions = w.PMenu2->actions();
@@ -390,7 +414,10 @@ TEST_F(Druk, MenuItemsAndTheirMarks) {
 }
 
 TEST_F(Druk, PrintsTheShownContactAsShownInOneJobOfOnePage) {
-    dane({{{nota::ID, "00001"}, {nota::Nazwa, "Nowak Anna"}, {nota::TelDom, "22 123 45 67"}, {nota::DomUlica, "Polna 3"}}});
+    dane({{{nota::ID, "00001"},
+           {nota::Nazwa, "Nowak Anna"},
+           {nota::TelDom, "22 123 45 67"},
+           {nota::DomUlica, "Polna 3"}}});
     auto& w = otworz();
     // Unsaved edits go on the card as the window shows them.
     w.Edit_DomUlica->setText("Łąkowa 7");
@@ -411,7 +438,7 @@ TEST_F(Druk, PrintsTheShownContactAsShownInOneJobOfOnePage) {
     EXPECT_NE(d.find("Tel. 22 123 45 67"), nullptr);
     ASSERT_EQ(d.rects.size(), 1u);
     EXPECT_EQ(ramka(d.rects[0]), (Ramka{0, 0, 1132, 590}));
-    EXPECT_EQ(w.Tag, 1);   // printing saves nothing
+    EXPECT_EQ(w.Tag, 1); // printing saves nothing
 
     // Ten copies: still one job of one page.
     w.druk_10->trigger();
@@ -467,9 +494,12 @@ TEST_F(Druk, Refusals) {
 
     // Paper: the printable area in millimetres, for one card and for ten.
     drukarka.count = 1;
-    struct Papier { int w, h; bool zaMaly; };
+    struct Papier {
+        int w, h;
+        bool zaMaly;
+    };
     const Papier papiery[] = {
-        {142, 202, true},   // A5
+        {142, 202, true}, // A5
         {194, 289, true}, {203, 249, true}, {195, 250, false}, {203, 289, false},
     };
     for (bool dziesiec : {false, true}) {

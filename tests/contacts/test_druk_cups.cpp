@@ -37,8 +37,8 @@ using testing_support::TempDir;
 namespace {
 
 struct Skala {
-    double s = 1;   // rendered pixels per printer pixel
-    QPointF o;      // the printable area's corner on the rendered page
+    double s = 1; // rendered pixels per printer pixel
+    QPointF o;    // the printable area's corner on the rendered page
 };
 
 class DrukCups : public ::testing::Test {
@@ -111,7 +111,10 @@ protected:
         skala->o = p.pageLayout().paintRectPixels(300).topLeft();
         QString out;
         const QString prefix = dir.file("strona");
-        EXPECT_TRUE(cups->Run("pdftoppm", {"-r", "300", "-gray", "-aa", "no", "-aaVector", "no", "-f", "1", "-l", "1", "-singlefile", pdf, prefix}, &out))
+        EXPECT_TRUE(cups->Run(
+            "pdftoppm",
+            {"-r", "300", "-gray", "-aa", "no", "-aaVector", "no", "-f", "1", "-l", "1", "-singlefile", pdf, prefix},
+            &out))
             << out.toStdString();
         QImage img(prefix + ".pgm");
         EXPECT_FALSE(img.isNull());
@@ -167,7 +170,9 @@ bool ramka(const QImage& img, const Skala& k, double x1, double y1, double x2, d
 }
 
 // Card r, c (from 1) of the page, in the printer's pixels.
-struct Karta { double x1, y1, x2, y2; };
+struct Karta {
+    double x1, y1, x2, y2;
+};
 Karta karta(const nota::UkladWizytowki& u, int r, int c) {
     const double x0 = (c - 1) * u.W, y0 = (r - 1) * u.Hc;
     return {double(int(x0)), double(int(y0)), double(int(x0 + u.W)), double(int(y0 + u.Hc))};

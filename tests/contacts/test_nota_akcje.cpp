@@ -108,14 +108,21 @@ TEST_F(AkcjeKontaktu, CopyButtonsFillTheFirstFreeEntry) {
     struct Case {
         const char* what;
         Lista przed;
-        int przycisk;                // 0 home, 1 work, 2 mobile
+        int przycisk; // 0 home, 1 work, 2 mobile
         const char* numer;
         const char* firma;
-        int wpis;                    // the entry filled, 0 = none
+        int wpis; // the entry filled, 0 = none
         const char* nazwa;
         const char* telefon;
     } cases[] = {
-        {"entry 3 of blanks", {{"A", "1"}, {"B", "2"}, {"  ", " "}}, 0, " 22 123 45 ", "", 3, "Kowalski Jan - dom", "22 123 45"},
+        {"entry 3 of blanks",
+         {{"A", "1"}, {"B", "2"}, {"  ", " "}},
+         0,
+         " 22 123 45 ",
+         "",
+         3,
+         "Kowalski Jan - dom",
+         "22 123 45"},
         {"name-only entry is not free", {{"", "555"}}, 0, "12", "", 2, "Kowalski Jan - dom", "12"},
         {"company in the suffix", {}, 1, "34", "  Acme SA ", 1, "Kowalski Jan - Acme SA", "34"},
         {"no company", {}, 1, "34", "   ", 1, "Kowalski Jan - praca", "34"},
@@ -217,7 +224,7 @@ TEST_F(AkcjeKontaktu, OkStoresAsTypedAndRebuildsTheMenu) {
 
     e.EN[1]->setFocus();
     e.EN[1]->end(false);
-    QTest::keyClicks(e.EN[1], "  ");   // trailing blanks
+    QTest::keyClicks(e.EN[1], "  "); // trailing blanks
     e.ET[4]->setFocus();
     QTest::keyClicks(e.ET[4], "77");
     e.EN[4]->setText("Biuro");
@@ -279,9 +286,13 @@ TEST_F(AkcjeKontaktu, EditorKeys) {
         EXPECT_EQ(QApplication::focusWidget(), order[i + 1]) << i;
     }
     // F1 to F8 and Shift+F1 to F8 go to the name and number edits.
-    struct Case { Qt::Key key; Qt::KeyboardModifiers mod; QLineEdit* expected; } cases[] = {
-        {Qt::Key_F1, Qt::NoModifier, e.EN[1]},     {Qt::Key_F8, Qt::NoModifier, e.EN[8]},
-        {Qt::Key_F3, Qt::ShiftModifier, e.ET[3]},  {Qt::Key_F8, Qt::ShiftModifier, e.ET[8]},
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mod;
+        QLineEdit* expected;
+    } cases[] = {
+        {Qt::Key_F1, Qt::NoModifier, e.EN[1]},    {Qt::Key_F8, Qt::NoModifier, e.EN[8]},
+        {Qt::Key_F3, Qt::ShiftModifier, e.ET[3]}, {Qt::Key_F8, Qt::ShiftModifier, e.ET[8]},
         {Qt::Key_F5, Qt::NoModifier, e.EN[5]},
     };
     for (const Case& c : cases) {
@@ -305,7 +316,12 @@ TEST_F(AkcjeKontaktu, EditorKeys) {
 
 TEST_F(AkcjeKontaktu, DialButtonsReachTheModemWithTheirNumbers) {
     auto& w = otworz();
-    struct Case { QToolButton* button; QLineEdit* edit; const char* number; const char* command; } cases[] = {
+    struct Case {
+        QToolButton* button;
+        QLineEdit* edit;
+        const char* number;
+        const char* command;
+    } cases[] = {
         {w.SB_TelDom, w.Edit_TelDom, "022 123-45-67", "ATDT0,221234567;"},
         {w.SB_TelSlu, w.Edit_TelSlu, "12 34", "ATDT1234;"},
         {w.SB_TelKom, w.Edit_TelKom, " 600700800", "ATDT600700800;"},
@@ -315,7 +331,7 @@ TEST_F(AkcjeKontaktu, DialButtonsReachTheModemWithTheirNumbers) {
         sim.clear();
         c.button->click();
         ASSERT_TRUE(sim.waitForCommand("ATD")) << c.number;
-        EXPECT_EQ(sim.commands().back(), c.command);   // after the modem's set-up
+        EXPECT_EQ(sim.commands().back(), c.command); // after the modem's set-up
         ASSERT_NE(formDialing, nullptr);
         EXPECT_TRUE(formDialing->isVisible());
         formDialing->bHangUp->click();
@@ -342,7 +358,11 @@ TEST_F(AkcjeKontaktu, KeysDialAndWriteLikeTheirButtons) {
     w.Edit_TelDom->setText("111");
     w.Edit_TelSlu->setText("222");
     w.Edit_TelKom->setText("333");
-    struct Case { Qt::Key key; QWidget* field; const char* command; } cases[] = {
+    struct Case {
+        Qt::Key key;
+        QWidget* field;
+        const char* command;
+    } cases[] = {
         {Qt::Key_F1, w.Edit_Firma, "ATDT111;"},
         {Qt::Key_F2, w.Memo_Notatki, "ATDT222;"},
         {Qt::Key_F3, w.ComboBox_Nazwa, "ATDT333;"},
@@ -380,9 +400,12 @@ TEST_F(AkcjeKontaktu, KeysDialAndWriteLikeTheirButtons) {
 
 TEST_F(AkcjeKontaktu, EmailGoesAsOneEncodedMailtoAddress) {
     auto& w = otworz();
-    struct Case { const char* email; const char* target; } cases[] = {
+    struct Case {
+        const char* email;
+        const char* target;
+    } cases[] = {
         {"jan@example.pl", "mailto:jan@example.pl"},
-        {"  jan@example.pl", "mailto:%20%20jan@example.pl"},   // leading blanks passed on
+        {"  jan@example.pl", "mailto:%20%20jan@example.pl"}, // leading blanks passed on
         {"jan+x@example.pl", "mailto:jan+x@example.pl"},
         {"a@b.pl?cc=c@d.pl&bcc=e@f.pl", "mailto:a@b.pl%3Fcc%3Dc@d.pl%26bcc%3De@f.pl"},
         {"a@b.pl,c@d.pl", "mailto:a@b.pl%2Cc@d.pl"},
@@ -408,7 +431,10 @@ TEST_F(AkcjeKontaktu, EmailGoesAsOneEncodedMailtoAddress) {
 
 TEST_F(AkcjeKontaktu, PageButtonsHandOnlyWebAddressesToTheOpener) {
     auto& w = otworz();
-    struct Case { const char* address; const char* target; } cases[] = {
+    struct Case {
+        const char* address;
+        const char* target;
+    } cases[] = {
         {"http://www.example.pl/a?b=1&c=2", "http://www.example.pl/a?b=1&c=2"},
         {"HTTPS://example.pl", "HTTPS://example.pl"},
         {"ftp://ftp.example.pl/pub/", "ftp://ftp.example.pl/pub/"},
@@ -452,7 +478,7 @@ TEST_F(AkcjeKontaktu, CalendarButtons) {
         QToolButton* button;
         QLineEdit* edit;
         const char* before;
-        const char* shown;           // what the picker starts from
+        const char* shown; // what the picker starts from
         bool ok;
         const char* after;
         int tag;

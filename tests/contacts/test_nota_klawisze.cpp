@@ -116,7 +116,7 @@ const Przypadek przypadki[] = {
          w.ComboBox_Nazwa->setFocus();
          w.ComboBox_Nazwa->showPopup();
          wLiscie(w, Qt::Key_Down);
-         EXPECT_EQ(Biezacy, 0);   // browsing alone shows nothing
+         EXPECT_EQ(Biezacy, 0); // browsing alone shows nothing
          EXPECT_EQ(nazwa(w), "Adamski");
          wLiscie(w, Qt::Key_Return);
          EXPECT_FALSE(w.ComboBox_Nazwa->DroppedDown());
@@ -138,14 +138,14 @@ const Przypadek przypadki[] = {
          EXPECT_EQ(Biezacy, 0);
          EXPECT_EQ(nazwa(w), "Cis");
          EXPECT_EQ(w.Edit_TelDom->text(), "333");
-         EXPECT_EQ(Form_Notatniczek, &w);   // the window stays
+         EXPECT_EQ(Form_Notatniczek, &w); // the window stays
          EXPECT_TRUE(w.isVisible());
          EXPECT_TRUE(fake().boxes.empty());
      }},
     {"EnterInTheMemoBreaksTheLineOnly",
      [](auto&, auto& w) {
          w.PageControl1->setCurrentWidget(w.TabSheet4);
-         w.ComboBox_Nazwa->SetItemIndex(2);   // a selected entry changes nothing here
+         w.ComboBox_Nazwa->SetItemIndex(2); // a selected entry changes nothing here
          w.Memo_Notatki->setFocus();
          QTest::keyClicks(w.Memo_Notatki, "ab");
          QTest::keyClick(w.Memo_Notatki, Qt::Key_Return);
@@ -175,8 +175,8 @@ const Przypadek przypadki[] = {
      [](auto& t, auto& w) {
          ASSERT_EQ(w.Tag, 0);
          klawisz(w.Edit_TelDom, Qt::Key_S, Qt::ControlModifier);
-         const plat::Bytes posortowany =
-             plat::LineList::Join({linia("10000", "Adamski", "111"), linia("10001", "Bąk", "222"), linia("10002", "Cis", "333")});
+         const plat::Bytes posortowany = plat::LineList::Join(
+             {linia("10000", "Adamski", "111"), linia("10001", "Bąk", "222"), linia("10002", "Cis", "333")});
          EXPECT_EQ(t.zapisane(), posortowany);
          EXPECT_EQ(Biezacy, 2);
          EXPECT_EQ(w.Label_Ile->text(), "3/3");
@@ -207,14 +207,16 @@ const Przypadek przypadki[] = {
          klawisz(w.Edit_TelDom, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
          EXPECT_TRUE(plat::Application::Terminated());
          EXPECT_TRUE(fake().boxes.empty());
-         EXPECT_EQ(Form_Notatniczek, &w);   // no close handling
+         EXPECT_EQ(Form_Notatniczek, &w); // no close handling
          EXPECT_EQ(w.Tag, 1);
          EXPECT_EQ(t.zapisane(), t.plik);
      }},
     {"F9ToF12SwitchPagesAlsoFromTheNameBox",
      [](auto&, auto& w) {
-         const std::pair<Qt::Key, QWidget*> strony[] = {
-             {Qt::Key_F11, w.TabSheet3}, {Qt::Key_F10, w.TabSheet2}, {Qt::Key_F12, w.TabSheet4}, {Qt::Key_F9, w.TabSheet1}};
+         const std::pair<Qt::Key, QWidget*> strony[] = {{Qt::Key_F11, w.TabSheet3},
+                                                        {Qt::Key_F10, w.TabSheet2},
+                                                        {Qt::Key_F12, w.TabSheet4},
+                                                        {Qt::Key_F9, w.TabSheet1}};
          for (const auto& [key, strona] : strony) {
              klawisz(w.ComboBox_Nazwa, key);
              EXPECT_EQ(w.PageControl1->currentWidget(), strona);
@@ -234,7 +236,7 @@ const Przypadek przypadki[] = {
              EXPECT_EQ(Biezacy, poz);
          }
          EXPECT_TRUE(fake().beeps.empty());
-         klawisz(w.Edit_Email, Qt::Key_F5, Qt::ShiftModifier);   // not with a modifier
+         klawisz(w.Edit_Email, Qt::Key_F5, Qt::ShiftModifier); // not with a modifier
          EXPECT_EQ(Biezacy, 1);
      }},
     {"UpAndDownSelectTheCurrentEntry",
@@ -254,7 +256,7 @@ const Przypadek przypadki[] = {
          EXPECT_EQ(nazwa(w), QString::fromUtf8("Bąk"));
          EXPECT_EQ(w.Edit_TelDom->text(), "222");
          EXPECT_TRUE(fake().boxes.empty());
-         klawisz(w.ComboBox_Nazwa, Qt::Key_Down);   // the last name
+         klawisz(w.ComboBox_Nazwa, Qt::Key_Down); // the last name
          EXPECT_EQ(Biezacy, 2);
          klawisz(w.ComboBox_Nazwa, Qt::Key_Up);
          EXPECT_EQ(Biezacy, 1);

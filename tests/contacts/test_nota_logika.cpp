@@ -93,15 +93,10 @@ TEST(TabelaImienin, WeekdayAndDayOfYear) {
     const struct {
         int y, m, d, weekday, dayOfYear;
     } cases[] = {
-        {1998, 11, 1, 0, 305},   // Sunday, the count's start
-        {1998, 1, 1, 4, 1},      // Thursday, before the start
-        {1998, 10, 31, 6, 304},
-        {1998, 11, 7, 6, 311},
-        {1899, 12, 30, 6, 364},
-        {2023, 12, 31, 0, 365},
-        {2024, 12, 31, 2, 366},
-        {2024, 2, 29, 4, 60},
-        {2024, 3, 1, 5, 61},
+        {1998, 11, 1, 0, 305}, // Sunday, the count's start
+        {1998, 1, 1, 4, 1},    // Thursday, before the start
+        {1998, 10, 31, 6, 304}, {1998, 11, 7, 6, 311}, {1899, 12, 30, 6, 364}, {2023, 12, 31, 0, 365},
+        {2024, 12, 31, 2, 366}, {2024, 2, 29, 4, 60},  {2024, 3, 1, 5, 61},
     };
     for (const auto& c : cases) {
         const plat::TDateTime d = plat::EncodeDate(c.y, c.m, c.d) + 0.75;

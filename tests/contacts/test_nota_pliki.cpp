@@ -72,12 +72,13 @@ TEST_F(NotatniczekPliki, ADeleteThatLeavesThePhotoOrNotesSaysSo) {
     nieUsuwalny("foto/10000.jpg");
     nieUsuwalny("notes/10000.txt");
     auto& w = otworz();
-    fake().boxes.clear();      // a folder as notes cannot be read either
-    w.Button_Kasuj->click();   // confirmed
+    fake().boxes.clear();    // a folder as notes cannot be read either
+    w.Button_Kasuj->click(); // confirmed
     ASSERT_EQ(fake().boxes.size(), 2u);
     const testing_support::BoxCall& box = fake().boxes[1];
     EXPECT_EQ(box.flags, plat::MB_OK | plat::MB_ICONSTOP);
-    EXPECT_TRUE(box.text.contains(QStringLiteral("Nie można usunąć pliku ") + QDir::toNativeSeparators(dir.file("foto/10000.jpg"))))
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Nie można usunąć pliku ") +
+                                  QDir::toNativeSeparators(dir.file("foto/10000.jpg"))))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(dir.file("notes/10000.txt")))) << box.text.toStdString();
     // The contact is gone all the same, and the window shows the next one.
@@ -88,7 +89,11 @@ TEST_F(NotatniczekPliki, ADeleteThatLeavesThePhotoOrNotesSaysSo) {
 }
 
 TEST_F(NotatniczekPliki, ANewContactNeverGetsAnIdentifierWhoseFilesAreLeft) {
-    struct Case { std::vector<plat::Bytes> lines; std::vector<const char*> left; const char* expected; } cases[] = {
+    struct Case {
+        std::vector<plat::Bytes> lines;
+        std::vector<const char*> left;
+        const char* expected;
+    } cases[] = {
         {{}, {"notes/10000.txt"}, "10001"},
         {{}, {"foto/10000.jpg", "foto/10001.jpg", "notes/10002.txt"}, "10003"},
         {{linia("10005", "Adamski")}, {"foto/10006.jpg"}, "10007"},
@@ -111,7 +116,10 @@ TEST_F(NotatniczekPliki, ANewContactNeverGetsAnIdentifierWhoseFilesAreLeft) {
 }
 
 TEST_F(NotatniczekPliki, NotesThatCannotBeReadLeaveAnEmptyMemoThatIsNeverSaved) {
-    struct Case { const char* what; std::function<void(const QString&)> make; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
         {"folder", [this](const QString&) { nieUsuwalny("notes/10001.txt"); }},
         {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
     };
@@ -124,17 +132,19 @@ TEST_F(NotatniczekPliki, NotesThatCannotBeReadLeaveAnEmptyMemoThatIsNeverSaved) 
         fake().boxes.clear();
         auto& w = otworz();
         ASSERT_EQ(w.Memo_Notatki->toPlainText(), "pierwsze");
-        w.BitBtn3Click();   // the next contact: its notes cannot be read
+        w.BitBtn3Click(); // the next contact: its notes cannot be read
         ASSERT_EQ(fake().boxes.size(), 1u);
         EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONSTOP);
-        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można otworzyć pliku ") + QDir::toNativeSeparators(notes)))
+        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można otworzyć pliku ") +
+                                                    QDir::toNativeSeparators(notes)))
             << fake().boxes[0].text.toStdString();
         EXPECT_EQ(w.Memo_Notatki->toPlainText(), "");
         EXPECT_TRUE(w.Memo_Notatki->isReadOnly());
         EXPECT_EQ(w.Label_Ile->text(), "2/2");
         w.Edit_Firma->setText(QStringLiteral("Firma"));
         w.Button_ZapiszClick();
-        EXPECT_NE(plat::LineList::Split(dir.read("Kestrova.data"))[1].find("Firma"), std::string::npos) << "the record is saved";
+        EXPECT_NE(plat::LineList::Split(dir.read("Kestrova.data"))[1].find("Firma"), std::string::npos)
+            << "the record is saved";
         EXPECT_FALSE(QFileInfo(notes).isFile()) << "the notes were written over";
         // The first contact's notes are its own again, and can be edited.
         w.BitBtn1Click();
@@ -163,12 +173,13 @@ TEST_F(NotatniczekPliki, TypedNotesOfAnIdentifierThatNamesNoFileAreReported) {
 TEST_F(NotatniczekPliki, ADataFileThatIsAPipeIsReportedAndNeverWaitedFor) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("Kestrova.data")).constData(), 0600), 0);
     main = std::make_unique<TForm_Main>();
-    fake().boxes.clear();   // the start-up reminder could not read it either
+    fake().boxes.clear(); // the start-up reminder could not read it either
     main->RxTrayIcon1->OnDblClick();
     EXPECT_EQ(Form_Notatniczek, nullptr);
     ASSERT_EQ(fake().boxes.size(), 1u);
     EXPECT_TRUE(fake().boxes[0].text.contains(QStringLiteral("Kestrova.data")));
-    EXPECT_TRUE(fake().boxes[0].text.contains(QStringLiteral("To nie jest zwykły plik"))) << fake().boxes[0].text.toStdString();
+    EXPECT_TRUE(fake().boxes[0].text.contains(QStringLiteral("To nie jest zwykły plik")))
+        << fake().boxes[0].text.toStdString();
 }
 
 } // namespace

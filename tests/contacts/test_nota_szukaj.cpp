@@ -36,8 +36,8 @@ protected:
 };
 
 struct Krok {
-    const char* tekst;   // "@reopen", "@delete" and "@next" are actions
-    const char* wynik;   // the name shown, or "beep"
+    const char* tekst; // "@reopen", "@delete" and "@next" are actions
+    const char* wynik; // the name shown, or "beep"
 };
 struct Przypadek {
     const char* nazwa;
@@ -52,35 +52,50 @@ TEST_F(Szukanie, StepsFromTheLastHit) {
         linia("10002", "Zieliński Piotr", {{nota::DomMiasto, "Opole"}}),
     };
     const Przypadek cases[] = {
-        {"the Nowak cycle, typed in any case", nowakowie,
+        {"the Nowak cycle, typed in any case",
+         nowakowie,
          {{"nOwAk", "Nowak Jan"}, {"nOwAk", "Nowakowska Ewa"}, {"nOwAk", "beep"}, {"nOwAk", "Nowak Jan"}}},
         {"a record holding the text twice is shown twice",
          {linia("10000", "Adamski", {{nota::DomMiasto, "Kraków"}, {nota::DomUlica, "Krakowska 5"}}),
           linia("10001", "Bąk", {{nota::DomMiasto, "Gdańsk"}})},
          {{"krak", "Adamski"}, {"krak", "Adamski"}, {"krak", "beep"}}},
-        {"occurrences may overlap", {linia("10000", "Anna", {{nota::Pseudo, "aaa"}})},
+        {"occurrences may overlap",
+         {linia("10000", "Anna", {{nota::Pseudo, "aaa"}})},
          {{"aa", "Anna"}, {"aa", "Anna"}, {"aa", "beep"}}},
         {"notes are not searched", nowakowie, {{"tajemnica", "beep"}}},
         {"a hit across two adjacent fields",
          {linia("10000", "Adamski", {{nota::DomKod, "00-950"}, {nota::DomMiasto, "Warszawa"}})},
          {{"950warsz", "Adamski"}, {"950warsz", "beep"}}},
         {"the identifier is not searched", nowakowie, {{"10001", "beep"}, {"0001", "beep"}, {"0 ", "beep"}}},
-        {"reopening the dialog starts at the first record", nowakowie,
+        {"reopening the dialog starts at the first record",
+         nowakowie,
          {{"opole", "Nowak Jan"}, {"opole", "Zieliński Piotr"}, {"@reopen", ""}, {"opole", "Nowak Jan"}}},
-        {"bringing the open dialog to the front does not", nowakowie,
+        {"bringing the open dialog to the front does not",
+         nowakowie,
          {{"opole", "Nowak Jan"}, {"@front", ""}, {"opole", "Zieliński Piotr"}}},
         {"blanks only behave as the empty text", nowakowie, {{"   ", "beep"}, {"", "beep"}}},
-        {"the same text in another case starts again", nowakowie,
+        {"the same text in another case starts again",
+         nowakowie,
          {{"nowak", "Nowak Jan"}, {"nowak", "Nowakowska Ewa"}, {"NOWAK", "Nowak Jan"}}},
         {"blanks around the text do not count", nowakowie, {{"nowak", "Nowak Jan"}, {"  nowak ", "Nowakowska Ewa"}}},
-        {"Polish capitals", {linia("10000", "Łukasz Żółć"), linia("10001", "Lukasz Zolc")},
-         {{"łukasz ż", "Łukasz Żółć"}, {"łukasz ż", "beep"}, {"ŁUKASZ Ż", "Łukasz Żółć"}, {"lukasz z", "Lukasz Zolc"},
+        {"Polish capitals",
+         {linia("10000", "Łukasz Żółć"), linia("10001", "Lukasz Zolc")},
+         {{"łukasz ż", "Łukasz Żółć"},
+          {"łukasz ż", "beep"},
+          {"ŁUKASZ Ż", "Łukasz Żółć"},
+          {"lukasz z", "Lukasz Zolc"},
           {"lukasz z", "beep"}}},
-        {"navigating does not move the search", nowakowie,
+        {"navigating does not move the search",
+         nowakowie,
          {{"opole", "Nowak Jan"}, {"@next", "Nowakowska Ewa"}, {"opole", "Zieliński Piotr"}}},
-        {"records deleted since the last hit", nowakowie,
-         {{"opole", "Nowak Jan"}, {"opole", "Zieliński Piotr"}, {"@delete", "Nowakowska Ewa"}, {"@delete", "Nowak Jan"},
-          {"opole", "beep"}, {"opole", "Nowak Jan"}}},
+        {"records deleted since the last hit",
+         nowakowie,
+         {{"opole", "Nowak Jan"},
+          {"opole", "Zieliński Piotr"},
+          {"@delete", "Nowakowska Ewa"},
+          {"@delete", "Nowak Jan"},
+          {"opole", "beep"},
+          {"opole", "Nowak Jan"}}},
         {"no records", {}, {{"nowak", "beep"}}},
         {"a character the records cannot hold", nowakowie, {{"nowak€☃", "beep"}}},
     };

@@ -68,7 +68,8 @@ protected:
         ini.UpdateFile();
     }
     QString ustawienie(const char* section, const char* key) {
-        return plat::TIniFile(dir.file("Kestrova.ini")).ReadString(QString::fromLatin1(section), QString::fromLatin1(key), "?");
+        return plat::TIniFile(dir.file("Kestrova.ini"))
+            .ReadString(QString::fromLatin1(section), QString::fromLatin1(key), "?");
     }
 
     void dane(const std::vector<plat::Bytes>& lines) { dir.write("Kestrova.data", plik(lines)); }
@@ -155,7 +156,7 @@ TEST_F(Notatniczek, FirstAdd) {
     EXPECT_EQ(data.substr(0, 5), "10000");
     EXPECT_EQ(data.substr(337, 30), plat::Bytes("\xFF") + pl("Wprowadź nazwisko") + "\xFF" + std::string(11, ' '));
     EXPECT_EQ(data.substr(690), "\r\n");
-    EXPECT_EQ(data.substr(216, 50), std::string(50, ' '));   // the typed e-mail went with the clearing
+    EXPECT_EQ(data.substr(216, 50), std::string(50, ' ')); // the typed e-mail went with the clearing
     EXPECT_EQ(w.Label_Ile->text(), "1/1");
     EXPECT_FALSE(pogrubiony(w));
     EXPECT_EQ(w.Tag, 0);
@@ -222,7 +223,10 @@ TEST_F(Notatniczek, SaveWithABlankNameIsRefused) {
 }
 
 TEST_F(Notatniczek, SaveQuestionOnNavigation) {
-    struct Case { int answer; bool saved; };
+    struct Case {
+        int answer;
+        bool saved;
+    };
     for (const Case c : {Case{plat::IDYES, true}, Case{plat::IDNO, false}}) {
         SCOPED_TRACE(c.answer);
         Biezacy = -1;
@@ -239,11 +243,12 @@ TEST_F(Notatniczek, SaveQuestionOnNavigation) {
         EXPECT_EQ(w.ComboBox_Nazwa->Text(), QString::fromUtf8("Bąk"));
         EXPECT_EQ(w.Label_Ile->text(), "2/3");
         EXPECT_EQ(w.Tag, 0);
-        const bool zapisany = plat::LineList::Split(zapisane())[0] == linia("10000", "Adamski", {{nota::Firma, "Firma X"}});
+        const bool zapisany =
+            plat::LineList::Split(zapisane())[0] == linia("10000", "Adamski", {{nota::Firma, "Firma X"}});
         EXPECT_EQ(zapisany, c.saved);
         w.BitBtn1->click();
         EXPECT_EQ(w.Edit_Firma->text(), c.saved ? "Firma X" : "");
-        EXPECT_EQ(fake().boxes.size(), 1u);   // nothing changed: no question
+        EXPECT_EQ(fake().boxes.size(), 1u); // nothing changed: no question
         zamknij(w);
     }
 }
@@ -299,7 +304,7 @@ TEST_F(Notatniczek, LeavingTheNameBoxDoesNotPickAnEntry) {
     auto& w = otworz();
     QApplication::setActiveWindow(&w);
     w.ComboBox_Nazwa->setFocus();
-    wpiszNazwe(w, QString::fromUtf8("Bąk"));   // the other contact's name
+    wpiszNazwe(w, QString::fromUtf8("Bąk")); // the other contact's name
     w.Edit_Pseudo->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(Biezacy, 0);
@@ -352,7 +357,7 @@ TEST_F(Notatniczek, Delete) {
     EXPECT_EQ(fake().boxes[0].flags, plat::MB_OKCANCEL | plat::MB_ICONSTOP | plat::MB_DEFBUTTON2);
     EXPECT_EQ(w.SH_Data.Count(), 3);
 
-    w.Button_KasujClick();   // OK
+    w.Button_KasujClick(); // OK
     EXPECT_EQ(w.Label_Ile->text(), "2/2");
     EXPECT_EQ(w.ComboBox_Nazwa->Text(), QString::fromUtf8("Bąk"));
     EXPECT_EQ(zapisane(), plik({linia("10000", "Adamski"), linia("10001", "Bąk")}));
@@ -382,9 +387,13 @@ TEST_F(Notatniczek, DeleteInTheMiddleShowsTheNextOne) {
 }
 
 TEST_F(Notatniczek, Postcodes) {
-    struct Case { const char* typed; const char* shown; bool beep; };
-    const Case cases[] = {{"00950", "00-950", false}, {"0095", "0095", true}, {"", "", true}, {"00-95", "00--95", false},
-                          {"00-950", "00-950", false}, {"ab cd", "ab- cd", false}};
+    struct Case {
+        const char* typed;
+        const char* shown;
+        bool beep;
+    };
+    const Case cases[] = {{"00950", "00-950", false}, {"0095", "0095", true},      {"", "", true},
+                          {"00-95", "00--95", false}, {"00-950", "00-950", false}, {"ab cd", "ab- cd", false}};
     dane({linia("10000", "Adamski")});
     auto& w = otworz();
     for (QLineEdit* e : {w.Edit_DomKod, w.Edit_PracaKod})
@@ -409,7 +418,8 @@ TEST_F(Notatniczek, Postcodes) {
 }
 
 TEST_F(Notatniczek, BirthDateSwitchesTheBiorhythmButton) {
-    dane({linia("10000", "Adamski", {{nota::Urodziny, "29.02.2000"}}), linia("10001", "Bąk", {{nota::Urodziny, "30.02.2000"}})});
+    dane({linia("10000", "Adamski", {{nota::Urodziny, "29.02.2000"}}),
+          linia("10001", "Bąk", {{nota::Urodziny, "30.02.2000"}})});
     auto& w = otworz();
     EXPECT_TRUE(w.Button_Biorytmy->isEnabled());
     w.BitBtn3Click();
@@ -486,7 +496,7 @@ TEST_F(Notatniczek, StoredPositionPastTheEndOpensOnAContact) {
 
 TEST_F(Notatniczek, OpeningTwiceBeepsAndKeepsOneWindow) {
     main = std::make_unique<TForm_Main>();
-    main->RxTrayIcon1->OnDblClick();   // the tray icon opens it too
+    main->RxTrayIcon1->OnDblClick(); // the tray icon opens it too
     ASSERT_NE(Form_Notatniczek, nullptr);
     TForm_Notatniczek* w = Form_Notatniczek;
     EXPECT_TRUE(w->isVisible());
@@ -502,7 +512,7 @@ TEST_F(Notatniczek, OpeningTwiceBeepsAndKeepsOneWindow) {
 TEST_F(Notatniczek, UnreadableDataFileKeepsTheWindowClosed) {
     QDir(dir.path()).mkdir("Kestrova.data");
     main = std::make_unique<TForm_Main>();
-    fake().boxes.clear();   // the start-up reminder could not read it either
+    fake().boxes.clear(); // the start-up reminder could not read it either
     main->RxTrayIcon1->OnDblClick();
     EXPECT_EQ(Form_Notatniczek, nullptr);
     ASSERT_EQ(fake().boxes.size(), 1u);
@@ -524,9 +534,10 @@ TEST_F(Notatniczek, NotesTakeAtMost4096TypedCharacters) {
 }
 
 TEST_F(Notatniczek, OtherLinesSurviveSavesByteForByte) {
-    const plat::Bytes krotka = "10001" + std::string(332, ' ') + "Ab ";   // 340 bytes
+    const plat::Bytes krotka = "10001" + std::string(332, ' ') + "Ab "; // 340 bytes
     const plat::Bytes dluga = linia("10002", "Cis") + "ZAPAS\x81\x98";
-    const plat::Bytes obca = linia("10003", "Dudek", {{nota::Parametry, "P\x81 Q\x98"}, {nota::Rocznica, "01.01.2000"}});
+    const plat::Bytes obca =
+        linia("10003", "Dudek", {{nota::Parametry, "P\x81 Q\x98"}, {nota::Rocznica, "01.01.2000"}});
     dane({linia("10000", "Adamski"), krotka, "", dluga, obca});
     auto& w = otworz();
     EXPECT_EQ(w.ComboBox_Nazwa->count(), 5);
@@ -544,8 +555,9 @@ TEST_F(Notatniczek, OtherLinesSurviveSavesByteForByte) {
     w.Button_ZapiszClick();
     const auto lines = plat::LineList::Split(zapisane());
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[4], linia("10003", "Dudek", {{nota::Parametry, "P\x81 Q\x98"}, {nota::Rocznica, "01.01.2000"},
-                                                 {nota::DomMiasto, pl("Łódź")}}));
+    EXPECT_EQ(lines[4],
+              linia("10003", "Dudek",
+                    {{nota::Parametry, "P\x81 Q\x98"}, {nota::Rocznica, "01.01.2000"}, {nota::DomMiasto, pl("Łódź")}}));
     EXPECT_EQ(lines[1], krotka);
     EXPECT_EQ(lines[3], dluga);
 
@@ -639,7 +651,7 @@ TEST_F(Notatniczek, ReadOnlyMediumEndsTheProgram) {
     EXPECT_EQ(fake().boxes[0].caption, "Informacja");
     EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONEXCLAMATION);
     EXPECT_TRUE(plat::Application::Terminated());
-    EXPECT_EQ(w.ComboBox_Nazwa->Text(), "Adamski");   // the rest of the opening ran
+    EXPECT_EQ(w.ComboBox_Nazwa->Text(), "Adamski"); // the rest of the opening ran
     EXPECT_EQ(zapisane(), before);
     EXPECT_EQ(dir.read("notes"), "not a folder");
 }
@@ -684,7 +696,7 @@ TEST_F(Notatniczek, FailedDeleteKeepsTheContact) {
     auto& w = otworz();
     QFile::remove(dir.file("Kestrova.data"));
     QDir(dir.path()).mkdir("Kestrova.data");
-    w.Button_Kasuj->click();   // confirmed, then the error box
+    w.Button_Kasuj->click(); // confirmed, then the error box
     ASSERT_EQ(fake().boxes.size(), 2u);
     EXPECT_EQ(fake().boxes[1].flags, plat::MB_OK | plat::MB_ICONSTOP);
     EXPECT_EQ(w.SH_Data.Count(), 2);
@@ -715,8 +727,13 @@ TEST_F(Notatniczek, AddAfterAHandEditedLastLine) {
 }
 
 TEST_F(Notatniczek, NicknameAndCompanyLine) {
-    struct Case { const char* pseudo; const char* firma; const char* info; };
-    const Case cases[] = {{"Kuba", "Kowal & Syn", "Kuba, Kowal & Syn"}, {"  Kuba ", "", "Kuba"}, {"", " ACME", "ACME"}, {"", "", ""}};
+    struct Case {
+        const char* pseudo;
+        const char* firma;
+        const char* info;
+    };
+    const Case cases[] = {
+        {"Kuba", "Kowal & Syn", "Kuba, Kowal & Syn"}, {"  Kuba ", "", "Kuba"}, {"", " ACME", "ACME"}, {"", "", ""}};
     dane({linia("10000", "Adamski")});
     auto& w = otworz();
     for (const Case& c : cases) {

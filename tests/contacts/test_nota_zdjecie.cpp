@@ -47,7 +47,9 @@ protected:
         dir.write(QStringLiteral("zrodla/") + QLatin1String(name), bytes);
         return dir.file(QStringLiteral("zrodla/") + QLatin1String(name));
     }
-    std::string zapisane(const char* id = "10000") { return dir.read(QStringLiteral("foto/%1.jpg").arg(QLatin1String(id))); }
+    std::string zapisane(const char* id = "10000") {
+        return dir.read(QStringLiteral("foto/%1.jpg").arg(QLatin1String(id)));
+    }
     static bool pokazane(const TForm_Notatniczek& w) {
         return !w.Image_Zdjecie->isHidden() && !w.Image_Zdjecie->pixmap().isNull();
     }
@@ -143,7 +145,7 @@ TEST_F(Zdjecie, CancelKeepsTheStoredPhoto) {
     wybierz(w, zrodlo("kot.bmp", "BMP"));
     const std::string przed = zapisane();
     ASSERT_FALSE(przed.empty());
-    wybierz(w, QString());   // cancelled
+    wybierz(w, QString()); // cancelled
     EXPECT_EQ(zapisane(), przed);
     EXPECT_TRUE(pokazane(w));
     EXPECT_TRUE(menuWlaczone(w));
@@ -161,7 +163,7 @@ TEST_F(Zdjecie, DeleteAsksThenEmptiesTheImageAndDisablesTheItems) {
     EXPECT_TRUE(dir.exists("foto/10000.jpg"));
     EXPECT_TRUE(pokazane(w));
 
-    w.pm_usun->trigger();   // OK
+    w.pm_usun->trigger(); // OK
     EXPECT_FALSE(dir.exists("foto/10000.jpg"));
     EXPECT_FALSE(pokazane(w));
     EXPECT_FALSE(menuWlaczone(w));
@@ -196,7 +198,7 @@ TEST_F(Zdjecie, EditGoesToTheDesktopOpenerAndRefreshReloads) {
     QFile::remove(dir.file("foto/10000.jpg"));
     w.pm_odswiez->trigger();
     EXPECT_FALSE(pokazane(w));
-    EXPECT_TRUE(menuWlaczone(w));   // the items are left as they were
+    EXPECT_TRUE(menuWlaczone(w)); // the items are left as they were
 }
 
 TEST_F(Zdjecie, DoubleClickOnTheAreaChoosesAPhoto) {
@@ -277,7 +279,8 @@ TEST_F(Zdjecie, ChosenFilesThatAreNoPictureGiveAnErrorAndStoreNothing) {
         obrazek(16, 16).save(&b, "PNG");
     }
     std::string olbrzymiPng(png.constData(), static_cast<size_t>(png.size()) - 12);
-    olbrzymiPng += std::string("\x5B\x00\x00\x25tEXtdate:create\0", 20) + std::string(png.constData() + png.size() - 12, 12);
+    olbrzymiPng +=
+        std::string("\x5B\x00\x00\x25tEXtdate:create\0", 20) + std::string(png.constData() + png.size() - 12, 12);
     QDir(dir.path()).mkpath("zrodla/folder.jpg");
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("zrodla/rura.bmp")).constData(), 0600), 0);
     const struct {
@@ -291,7 +294,8 @@ TEST_F(Zdjecie, ChosenFilesThatAreNoPictureGiveAnErrorAndStoreNothing) {
         {"bitmap claiming 40000 x 40000", zrodloBajty("olbrzym.bmp", klamliwyBmp)},
         {"empty file", zrodloBajty("pusty.jpeg", "")},
         {"PNG with a text chunk claiming 1.5 GB", zrodloBajty("tekst.png", olbrzymiPng)},
-        {"an icon typed in", zrodloBajty("ikona.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n")},
+        {"an icon typed in",
+         zrodloBajty("ikona.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n")},
         {"a folder", dir.file("zrodla/folder.jpg")},
         {"a pipe", dir.file("zrodla/rura.bmp")},
         {"missing", dir.file("zrodla/nie-ma.jpg")},

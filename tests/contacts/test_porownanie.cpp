@@ -14,11 +14,15 @@ namespace {
 plat::Bytes pl(const char* utf8) { return plat::toCp1250(QString::fromUtf8(utf8)); }
 
 TEST(PorowZmienPL, Weights) {
-    struct Case { unsigned char c; int waga; };
+    struct Case {
+        unsigned char c;
+        int waga;
+    };
     const Case cases[] = {
-        {'A', 291}, {'a', 291}, {'Z', 366}, {'z', 366}, {0xA5, 292}, {0xB9, 292}, {0xA3, 325}, {0xB3, 325},
-        {0xD3, 334}, {0xF3, 334}, {0x8F, 367}, {0x9F, 367}, {0xAF, 368}, {0xBF, 368}, {0xC6, 298}, {0xE6, 298},
-        {' ', 96}, {'0', 144}, {'9', 171}, {'-', 135}, {'.', 138}, {0xC9, 603}, {0xE9, 699}, {0xFF, 765}, {0, 0},
+        {'A', 291},  {'a', 291},  {'Z', 366},  {'z', 366},  {0xA5, 292}, {0xB9, 292}, {0xA3, 325},
+        {0xB3, 325}, {0xD3, 334}, {0xF3, 334}, {0x8F, 367}, {0x9F, 367}, {0xAF, 368}, {0xBF, 368},
+        {0xC6, 298}, {0xE6, 298}, {' ', 96},   {'0', 144},  {'9', 171},  {'-', 135},  {'.', 138},
+        {0xC9, 603}, {0xE9, 699}, {0xFF, 765}, {0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(PorowZmienPL(c.c), c.waga) << int(c.c);
     // Only case pairs share a weight.
@@ -34,13 +38,19 @@ TEST(PorowZmienPL, Weights) {
 }
 
 TEST(PorownaniePL, PolishOrder) {
-    struct Case { const char* a; const char* b; int wynik; };
+    struct Case {
+        const char* a;
+        const char* b;
+        int wynik;
+    };
     const Case cases[] = {
-        {"lato", "łata", -1},     {"łata", "mama", -1},      {"Zabek", "Ząbek", -1},  {"Oko", "Ósmy", -1},
-        {"Ósmy", "Pan", -1},      {"Zenon", "Źrebak", -1},   {"Źrebak", "Żaba", -1},  {"Nowak", "Nowakowski", -1},
-        {"KOWALSKI JAN", "kowalski jan", 0}, {"ŁĄKA", "łąka", 0}, {"  Nowak  ", "Nowak", 0}, {"", "", 0},
-        {"", "A", -1},            {"9 ton", "Aaa", -1},      {"É", "é", -1},          {"żółw", "é", -1},
-        {"Ćma", "Dama", -1},      {"Cyna", "Ćma", -1},       {"Śliwa", "Tama", -1},   {"Sów", "Śliwa", -1},
+        {"lato", "łata", -1},   {"łata", "mama", -1},        {"Zabek", "Ząbek", -1},
+        {"Oko", "Ósmy", -1},    {"Ósmy", "Pan", -1},         {"Zenon", "Źrebak", -1},
+        {"Źrebak", "Żaba", -1}, {"Nowak", "Nowakowski", -1}, {"KOWALSKI JAN", "kowalski jan", 0},
+        {"ŁĄKA", "łąka", 0},    {"  Nowak  ", "Nowak", 0},   {"", "", 0},
+        {"", "A", -1},          {"9 ton", "Aaa", -1},        {"É", "é", -1},
+        {"żółw", "é", -1},      {"Ćma", "Dama", -1},         {"Cyna", "Ćma", -1},
+        {"Śliwa", "Tama", -1},  {"Sów", "Śliwa", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -84,15 +94,27 @@ plat::Bytes linia(int id, const plat::Bytes& nazwa) {
 TEST(Sortowanie, MatchesTheBubbleSortOnRandomListsWithTies) {
     std::mt19937 rng(1234);
     // Few distinct names so that ties are common; case and blanks vary.
-    const std::vector<plat::Bytes> nazwy = {pl("Nowak"), pl("NOWAK"), pl(" nowak "), pl("Łata"), pl("lato"),
-                                            pl("Żaba"), pl("Źrebak"), pl("Zenon"), pl("1 maja"), "\xFF" "x\xFF",
-                                            "", pl("Nowakowski"), pl("Ósmy"), pl("oko")};
+    const std::vector<plat::Bytes> nazwy = {pl("Nowak"),
+                                            pl("NOWAK"),
+                                            pl(" nowak "),
+                                            pl("Łata"),
+                                            pl("lato"),
+                                            pl("Żaba"),
+                                            pl("Źrebak"),
+                                            pl("Zenon"),
+                                            pl("1 maja"),
+                                            "\xFF"
+                                            "x\xFF",
+                                            "",
+                                            pl("Nowakowski"),
+                                            pl("Ósmy"),
+                                            pl("oko")};
     for (int round = 0; round < 400; ++round) {
         const size_t n = rng() % 40;
         std::vector<plat::Bytes> lines;
         for (size_t i = 0; i < n; ++i) {
             switch (rng() % 10) {
-            case 0: lines.push_back(plat::Bytes(rng() % 360, 'q')); break;   // short or empty line
+            case 0: lines.push_back(plat::Bytes(rng() % 360, 'q')); break; // short or empty line
             case 1: lines.push_back(linia(10000 + int(i), nazwy[rng() % nazwy.size()]) + "extra"); break;
             default: lines.push_back(linia(10000 + int(i), nazwy[rng() % nazwy.size()])); break;
             }
@@ -118,7 +140,7 @@ TEST(Sortowanie, CurrentFollowsTheSavedContact) {
     std::vector<plat::Bytes> lines = {linia(10000, pl("Adamski")), linia(10001, pl("Żak")), linia(10002, pl("Bąk")),
                                       linia(10003, pl("Cis"))};
     int biezacy = 1;
-    lines[1] = linia(10001, pl("Babiarz"));   // renamed: belongs second
+    lines[1] = linia(10001, pl("Babiarz")); // renamed: belongs second
     nota::Sortowanie(lines, biezacy);
     EXPECT_EQ(biezacy, 1);
     biezacy = 0;

@@ -8,12 +8,14 @@ using nota::Pole;
 namespace {
 
 TEST(RekordKontaktu, FieldColumnsAreFixed) {
-    struct Case { Pole pole; int kolumna, szerokosc; };
+    struct Case {
+        Pole pole;
+        int kolumna, szerokosc;
+    };
     const Case cases[] = {
-        {nota::ID, 1, 5},           {nota::Dep, 6, 30},          {nota::DomKod, 36, 6},
-        {nota::DomMiasto, 42, 25},  {nota::Email, 217, 50},      {nota::Imieniny, 333, 5},
-        {nota::Nazwa, 338, 30},     {nota::Parametry, 368, 5},   {nota::PracaURL, 479, 75},
-        {nota::Rocznica, 579, 10},  {nota::Slub, 589, 10},       {nota::TelWew, 647, 4},
+        {nota::ID, 1, 5},          {nota::Dep, 6, 30},        {nota::DomKod, 36, 6},  {nota::DomMiasto, 42, 25},
+        {nota::Email, 217, 50},    {nota::Imieniny, 333, 5},  {nota::Nazwa, 338, 30}, {nota::Parametry, 368, 5},
+        {nota::PracaURL, 479, 75}, {nota::Rocznica, 579, 10}, {nota::Slub, 589, 10},  {nota::TelWew, 647, 4},
         {nota::Urodziny, 681, 10},
     };
     for (const Case& c : cases) {
@@ -69,7 +71,10 @@ TEST(RekordKontaktu, BytesBeyondTheRecordAreNotRead) {
 TEST(RekordKontaktu, UnmappedBytesPassThrough) {
     plat::Bytes line(690, ' ');
     line.replace(367, 5, "\x81\x98\x01x\x83");
-    line.replace(0, 5, "1\x90" "2\x88" "3");
+    line.replace(0, 5,
+                 "1\x90"
+                 "2\x88"
+                 "3");
     const RekordKontaktu r = RekordKontaktu::Czytaj(line);
     EXPECT_EQ(r.pola[nota::Parametry], "\x81\x98\x01x\x83");
     EXPECT_EQ(r.Linia(), line);

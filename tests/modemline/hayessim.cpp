@@ -153,8 +153,8 @@ void HayesSim::say(const std::string& reply) {
         out = "\r\n" + reply + "\r\n";
     } else {
         static const std::pair<const char*, const char*> codes[] = {
-            {"OK", "0"}, {"CONNECT 1200", "5"}, {"CONNECT", "1"}, {"RING", "2"}, {"NO CARRIER", "3"},
-            {"ERROR", "4"}, {"NO DIALTONE", "6"}, {"BUSY", "7"}, {"NO ANSWER", "8"},
+            {"OK", "0"},    {"CONNECT 1200", "5"}, {"CONNECT", "1"}, {"RING", "2"},      {"NO CARRIER", "3"},
+            {"ERROR", "4"}, {"NO DIALTONE", "6"},  {"BUSY", "7"},    {"NO ANSWER", "8"},
         };
         for (const auto& [word, code] : codes)
             if (reply.compare(0, std::strlen(word), word) == 0) {
@@ -171,7 +171,7 @@ void HayesSim::onLine(const std::string& line) {
     std::string upper = line;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     const size_t at = upper.find("AT");
-    if (at == std::string::npos) return;   // no command: ignored, as a modem does
+    if (at == std::string::npos) return; // no command: ignored, as a modem does
     upper = upper.substr(at);
     // The settings a command changes take effect before its answer.
     for (size_t i = 2; i < upper.size(); ++i) {
@@ -179,9 +179,9 @@ void HayesSim::onLine(const std::string& line) {
         const bool one = i + 1 < upper.size() && upper[i + 1] == '1';
         if (c == 'D') {
             offHook_ = true;
-            break;   // the rest is the number
+            break; // the rest is the number
         }
-        if (c == '+') break;   // extended commands: none of these
+        if (c == '+') break; // extended commands: none of these
         if (c == 'E') echo_ = one;
         else if (c == 'Q') quiet_ = one;
         else if (c == 'V') verbose_ = one;
@@ -196,7 +196,7 @@ void HayesSim::onLine(const std::string& line) {
             quiet_ = false;
             verbose_ = true;
         }
-        if (c == '&') ++i;   // "&C1", "&D2": not a dial
+        if (c == '&') ++i; // "&C1", "&D2": not a dial
     }
     std::string best, reply;
     bool found = false;
@@ -280,7 +280,8 @@ void pump(int ms) {
 }
 
 QString modemKey(int index) {
-    return QStringLiteral("\\System\\CurrentControlSet\\Services\\Class\\Modem\\%1").arg(index, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("\\System\\CurrentControlSet\\Services\\Class\\Modem\\%1")
+        .arg(index, 4, 10, QLatin1Char('0'));
 }
 
 void addModem(int index, const QString& name, const QString& port, bool nameMissing) {

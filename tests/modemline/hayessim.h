@@ -50,12 +50,12 @@ public:
 
     bool online() const;
     bool offHook() const;
-    int escapes() const;            // "+++" escapes taken
-    std::string data() const;       // bytes received while online
+    int escapes() const;      // "+++" escapes taken
+    std::string data() const; // bytes received while online
 
     // Command lines received so far (without their CR).
     std::vector<std::string> commands() const;
-    std::string received() const;   // every byte, CRs included
+    std::string received() const; // every byte, CRs included
     // Runs the event loop until a command starting with prefix has
     // arrived, at most ms.
     bool waitForCommand(const std::string& prefix, int ms = 3000) const;

@@ -25,7 +25,10 @@ TEST(CheckLineResult, SuccessAndRequestIdentifiersPass) {
 }
 
 TEST(CheckLineResult, NamedErrorsUnknownValuesAndNeighbours) {
-    struct Case { std::uint32_t value; const char* text; } cases[] = {
+    struct Case {
+        std::uint32_t value;
+        const char* text;
+    } cases[] = {
         {0x80000001, "TAPI Line: LINEERR_ALLOCATED"},
         {0x80000002, "TAPI Line: LINEERR_BADDEVICEID"},
         {0x80000003, "TAPI Line: LINEERR_BEARERMODEUNAVAIL"},

@@ -49,7 +49,9 @@ protected:
     }
     TTAPILine& line() { return *main->TAPILine1; }
     // A dial as the menu starts it: an error goes to the standard error box.
-    void dial(const QString& number) { Guarded([&] { main->Dzwon(number); }); }
+    void dial(const QString& number) {
+        Guarded([&] { main->Dzwon(number); });
+    }
     // The user presses "Odłącz modem"; the line is closed through the drop event.
     void hangUp() {
         formDialing->bHangUp->click();
@@ -87,17 +89,23 @@ TEST_F(Dialing, TheLineIsPlacedOnTheMainWindowAsStored) {
     EXPECT_EQ(l.Timeout, 5u);
     EXPECT_TRUE(l.OnBusy && l.OnDropCall && l.OnUnexpectedClose);
     EXPECT_FALSE(l.OnConnection || l.OnDisconnect || l.OnOpen || l.OnClose || l.OnNewData || l.OnCallOffering);
-    EXPECT_TRUE(fake().boxes.empty());   // no device test at start
+    EXPECT_TRUE(fake().boxes.empty()); // no device test at start
 }
 
 TEST_F(Dialing, NumbersAsDialed) {
-    struct Case { const char* number; const char* phone; const char* command; } cases[] = {
+    struct Case {
+        const char* number;
+        const char* phone;
+        const char* command;
+    } cases[] = {
         {"012", "0,12", "ATDT0,12;"},
         {"0,12", "0,12", "ATDT0,12;"},
         {"12", "12", "ATDT12;"},
         {"0", "0,", "ATDT0,;"},
-        {" 012", " 012", "ATDT012;"},   // the blank stays in the number; the modem gets digits only
-        {"0 22 (123) 45-67", "0, 22 (123) 45-67", "ATDT0,22123456" "7;"},
+        {" 012", " 012", "ATDT012;"}, // the blank stays in the number; the modem gets digits only
+        {"0 22 (123) 45-67", "0, 22 (123) 45-67",
+         "ATDT0,22123456"
+         "7;"},
     };
     start();
     for (const Case& c : cases) {
@@ -157,12 +165,12 @@ TEST_F(Dialing, WhileTheDialingWindowShowsTheRunningCallIsLeftAlone) {
 }
 
 TEST_F(Dialing, DialRightAfterAHangUpKeepsItsWindow) {
-    sim.answer("ATDT12", "");   // the first dial is broken off before the modem answers
+    sim.answer("ATDT12", ""); // the first dial is broken off before the modem answers
     start();
     main->Dzwon(QStringLiteral("12"));
     ASSERT_TRUE(sim.waitForCommand("ATDT12;"));
     formDialing->bHangUp->click();
-    main->Dzwon(QStringLiteral("34"));   // while the modem still hangs up
+    main->Dzwon(QStringLiteral("34")); // while the modem still hangs up
     ASSERT_TRUE(waitUntil([&] { return sim.count("ATDT34;") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(line()) == 0; }));
     pump(50);
@@ -201,7 +209,7 @@ TEST_F(Dialing, QuickDialItemsForTheNamedEntries) {
     start();
     main->SzybkieNazwy[2] = QStringLiteral("Jan");
     main->SzybkieTelefony[2] = QStringLiteral("012");
-    main->SzybkieNazwy[5] = QStringLiteral(" ");   // a blank counts as a name
+    main->SzybkieNazwy[5] = QStringLiteral(" "); // a blank counts as a name
     main->Buduj_Menu();
     const std::vector<QString> shown = visibleItems();
     const std::vector<QString> expected = {QStringLiteral("Pomoc1"), QStringLiteral("N4"), QStringLiteral("MI2"),
@@ -211,7 +219,7 @@ TEST_F(Dialing, QuickDialItemsForTheNamedEntries) {
     EXPECT_EQ(main->MI[2]->text(), QStringLiteral("Jan"));
     EXPECT_EQ(main->MI[2]->toolTip(), QStringLiteral("012"));
     EXPECT_TRUE(main->MI[2]->isEnabled());
-    EXPECT_FALSE(main->MI[5]->isEnabled());   // a name without a number
+    EXPECT_FALSE(main->MI[5]->isEnabled()); // a name without a number
 
     main->SzybkieTelefony[5] = QStringLiteral("44");
     main->PopupMenu1Popup();
@@ -268,7 +276,7 @@ TEST_F(Dialing, NumberWithACommandIsRefusedAndTheWindowClosesTheLine) {
     main->SzybkieNazwy[1] = QStringLiteral("Zły");
     main->SzybkieTelefony[1] = QStringLiteral("12;ATZ");
     main->Buduj_Menu();
-    main->MI[1]->trigger();   // the error reaches the standard error box
+    main->MI[1]->trigger(); // the error reaches the standard error box
     ASSERT_EQ(fake().boxes.size(), 1u);
     EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("TAPI Line: LINEERR_INVALADDRESS")));
     EXPECT_TRUE(formDialing->isVisible());
@@ -288,7 +296,7 @@ TEST_F(Dialing, ModemWhoseDeviceIsMissingShowsTheLineError) {
     main->SzybkieNazwy[1] = QStringLiteral("Dom");
     main->SzybkieTelefony[1] = QStringLiteral("12");
     main->Buduj_Menu();
-    EXPECT_TRUE(main->MI[1]->isVisible());   // the modem is listed
+    EXPECT_TRUE(main->MI[1]->isVisible()); // the modem is listed
     main->MI[1]->trigger();
     ASSERT_EQ(fake().boxes.size(), 1u);
     EXPECT_EQ(fake().boxes[0].text, QStringLiteral("TAPI Line: LINEERR_NODEVICE."));
@@ -298,8 +306,10 @@ TEST_F(Dialing, ModemWhoseDeviceIsMissingShowsTheLineError) {
 }
 
 TEST_F(Dialing, ModemLeftInNumericOrQuietModeStillDials) {
-    struct Case { const char* name; bool verbose, quiet; } cases[] = {
-        {"V0", false, false}, {"Q1", true, true}, {"V0 Q1", false, true}};
+    struct Case {
+        const char* name;
+        bool verbose, quiet;
+    } cases[] = {{"V0", false, false}, {"Q1", true, true}, {"V0 Q1", false, true}};
     start();
     for (const Case& c : cases) {
         sim.clear();
@@ -309,7 +319,7 @@ TEST_F(Dialing, ModemLeftInNumericOrQuietModeStillDials) {
         ASSERT_TRUE(sim.waitForCommand("ATDT0,221234567;")) << c.name;
         EXPECT_EQ(sim.commands().front(), "ATE0Q0V1") << c.name;
         ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(line()) == 0; })) << c.name;
-        EXPECT_TRUE(formDialing->isVisible()) << c.name;   // dialed: the user takes the handset
+        EXPECT_TRUE(formDialing->isVisible()) << c.name; // dialed: the user takes the handset
         EXPECT_TRUE(fake().boxes.empty()) << c.name;
         hangUp();
         ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); })) << c.name;
@@ -317,8 +327,10 @@ TEST_F(Dialing, ModemLeftInNumericOrQuietModeStillDials) {
 }
 
 TEST_F(Dialing, FailedDialHangsUpAndTheLineIsClosed) {
-    struct Case { const char* reply; bool message; } cases[] = {
-        {"NO CARRIER", false}, {"ERROR", false}, {"NO DIALTONE", false}, {"", true}};
+    struct Case {
+        const char* reply;
+        bool message;
+    } cases[] = {{"NO CARRIER", false}, {"ERROR", false}, {"NO DIALTONE", false}, {"", true}};
     start();
     for (const Case& c : cases) {
         sim.clear();
@@ -343,7 +355,7 @@ TEST_F(Dialing, FailedDialHangsUpAndTheLineIsClosed) {
 TEST_F(Dialing, LineAnotherProgramUsesIsRefused) {
     testing_support::OtherProcess other;
     start();
-    main->Dzwon(QStringLiteral("5"));   // device 0 accepted while it was free
+    main->Dzwon(QStringLiteral("5")); // device 0 accepted while it was free
     ASSERT_TRUE(sim.waitForCommand("ATD"));
     hangUp();
     ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); }));
@@ -366,7 +378,8 @@ TEST_F(Dialing, FirstDialOnALockedLineShowsTheLineInUse) {
     dial(QStringLiteral("5"));
     ASSERT_GE(fake().boxes.size(), 1u);
     EXPECT_EQ(fake().boxes[0].text,
-              QStringLiteral("VerifyUsableLine: \r\nLine is already in use by a non-TAPI app or\r\nanother Service Provider."));
+              QStringLiteral(
+                  "VerifyUsableLine: \r\nLine is already in use by a non-TAPI app or\r\nanother Service Provider."));
     EXPECT_EQ(line().DevIdToInitialize(), 0xFFFFFFFFu);
     pump(50);
     EXPECT_EQ(sim.received(), "");
@@ -374,7 +387,8 @@ TEST_F(Dialing, FirstDialOnALockedLineShowsTheLineInUse) {
 
 TEST_F(Dialing, TooLongANumberIsRefused) {
     start();
-    main->Dzwon(QStringLiteral("0 22 123 45 67 89 01 23 45 67 89 01 23 45 67 89 012"));   // 35 digits and the pause: 40 with "ATDT"
+    main->Dzwon(QStringLiteral(
+        "0 22 123 45 67 89 01 23 45 67 89 01 23 45 67 89 012")); // 35 digits and the pause: 40 with "ATDT"
     ASSERT_TRUE(sim.waitForCommand("ATD"));
     EXPECT_TRUE(fake().boxes.empty());
     hangUp();

@@ -33,7 +33,7 @@ protected:
         savedFormat = formatSettings();
         formatSettings().DateSeparator = QLatin1Char('.');
         formatSettings().ShortDateFormat = QStringLiteral("dd.MM.yyyy");
-        fake().now = 45422.5;   // 10.05.2024 12:00:00
+        fake().now = 45422.5; // 10.05.2024 12:00:00
         ASSERT_TRUE(sim.ok());
         addModem(0, QStringLiteral("Modem"), sim.slavePath());
         line = std::make_unique<TTAPILine>(nullptr);
@@ -100,17 +100,19 @@ TEST_F(ScriptTest, OkThenConnectSucceedsAndLogsTheExchange) {
     EXPECT_FALSE(formDialing->isVisible());
     EXPECT_EQ(sim.commands(), (std::vector<std::string>{"ATZ", "ATDT123"}));
     const std::string t = "10.05.2024 12:00:00";
-    EXPECT_EQ(log(), t + " - TAPILine logfile: : " + t + "\r\n" +
-                         t + " - Write (send command to modem): ATZ\r\n\r\n" +
-                         t + " - Read (command in process): \r\nOK\r\n\r\n" +
-                         t + " - Command complete (OK received): \r\nOK\r\n\r\n" +
-                         t + " - Write (send command to modem): ATDT123\r\n\r\n" +
-                         t + " - Read (command in process): \r\nCONNECT 33600\r\n\r\n" +
-                         t + " - Connected! (conection esteblished): \r\nCONNECT 33600\r\n\r\n");
+    EXPECT_EQ(log(), t + " - TAPILine logfile: : " + t + "\r\n" + t + " - Write (send command to modem): ATZ\r\n\r\n" +
+                         t + " - Read (command in process): \r\nOK\r\n\r\n" + t +
+                         " - Command complete (OK received): \r\nOK\r\n\r\n" + t +
+                         " - Write (send command to modem): ATDT123\r\n\r\n" + t +
+                         " - Read (command in process): \r\nCONNECT 33600\r\n\r\n" + t +
+                         " - Connected! (conection esteblished): \r\nCONNECT 33600\r\n\r\n");
 }
 
 TEST_F(ScriptTest, BadAnswersFailTheScriptWithCommandAndAnswer) {
-    struct Case { const char* command; const char* reply; } cases[] = {
+    struct Case {
+        const char* command;
+        const char* reply;
+    } cases[] = {
         {"ATX9", "ERROR"},
         {"ATDT1", "NO DIALTONE"},
     };
@@ -134,7 +136,7 @@ TEST_F(ScriptTest, BadAnswersFailTheScriptWithCommandAndAnswer) {
 }
 
 TEST_F(ScriptTest, AfterTheLastOkTheScriptWaitsForTheConnection) {
-    sim.answer("ATQ", "OK\r\nERROR");   // both: counts as OK
+    sim.answer("ATQ", "OK\r\nERROR"); // both: counts as OK
     auto* later = new QTimer(line.get());
     QObject::connect(later, &QTimer::timeout, later, [this, later] {
         if (sim.count("ATQ") == 0) return;
@@ -155,7 +157,7 @@ TEST_F(ScriptTest, HangUpDuringTheSecondOfThreeCommands) {
     sim.answer("AT2", "");
     hangUpWhen("AT2");
     run({QStringLiteral("AT1"), QStringLiteral("AT2"), QStringLiteral("AT3")});
-    EXPECT_EQ(connected, 1);   // a hang-up returns normally
+    EXPECT_EQ(connected, 1); // a hang-up returns normally
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_EQ(sim.count("AT3"), 0);
     const std::string l = log();
@@ -185,18 +187,19 @@ TEST_F(ScriptTest, CallEndedByTheOtherSideEndsTheScriptAsFailed) {
     t->start(20);
     run({QStringLiteral("ATDT5")});
     ASSERT_EQ(fake().boxes.size(), 1u);
-    EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("TAPILine: Device direct access script error: \"ATDT5\".")));
+    EXPECT_TRUE(
+        fake().boxes[0].text.startsWith(QStringLiteral("TAPILine: Device direct access script error: \"ATDT5\".")));
     EXPECT_EQ(connected, 0);
     EXPECT_NE(log().find("Error (modem return bad response)"), std::string::npos);
 }
 
 TEST_F(ScriptTest, PortFailureShowsItsOwnTextAndSavesNoLog) {
-    sim.answer("ATX", std::string(1200, 'x'));   // more than the port's reads take
+    sim.answer("ATX", std::string(1200, 'x')); // more than the port's reads take
     run({QStringLiteral("ATX")});
     ASSERT_EQ(fake().boxes.size(), 1u);
     EXPECT_EQ(fake().boxes[0].text,
               QStringLiteral("It seems that ClearCommError function failed.\rOr you try to get more than 1000 kB."));
-    EXPECT_TRUE(Peer::LastScriptError(*line).isEmpty());   // only a bad answer sets it
+    EXPECT_TRUE(Peer::LastScriptError(*line).isEmpty()); // only a bad answer sets it
     EXPECT_EQ(connected, 0);
     EXPECT_FALSE(formDialing->isVisible());
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("skrypt.log"))));
@@ -211,7 +214,8 @@ TEST(TLogFile, EntriesAndTheirFile) {
     log.Add(QStringLiteral("Wiadomość"), QString());
     log.Add(QStringLiteral("M"), QStringLiteral("dane"));
     log.SaveTo(dir.file(QStringLiteral("a.log")));
-    EXPECT_EQ(dir.read(QStringLiteral("a.log")), "10.05.2024 13:05:09 - Wiadomo\x9c\xe6\r\n10.05.2024 13:05:09 - M: dane\r\n");
+    EXPECT_EQ(dir.read(QStringLiteral("a.log")),
+              "10.05.2024 13:05:09 - Wiadomo\x9c\xe6\r\n10.05.2024 13:05:09 - M: dane\r\n");
     formatSettings() = saved;
 }
 

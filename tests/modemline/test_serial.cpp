@@ -75,11 +75,11 @@ TEST(SerialEvents, ManualAndAutoResetAndTimeouts) {
     EXPECT_EQ(WaitForSingleObject(manual, 10), WAIT_TIMEOUT);
     SetEvent(manual);
     EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);   // stays signalled
+    EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0); // stays signalled
     ResetEvent(manual);
     EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_TIMEOUT);   // consumed by the first wait
+    EXPECT_EQ(WaitForSingleObject(autoReset, 0), WAIT_TIMEOUT); // consumed by the first wait
     EXPECT_TRUE(CloseHandle(manual));
     EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_FAILED);
     EXPECT_FALSE(CloseHandle(manual));
@@ -106,7 +106,7 @@ TEST_F(PortTest, PendingReadEndsAfterTheGapFollowingTheFirstByte) {
     ov.hEvent = ev;
     ASSERT_FALSE(ReadFile(port, buf, 10, &n, &ov));
     ASSERT_EQ(GetLastError(), ERROR_IO_PENDING);
-    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);   // reset when the read started
+    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT); // reset when the read started
     peerWrites("OK");
     ASSERT_EQ(WaitForSingleObject(ev, 2000), WAIT_OBJECT_0);
     ASSERT_TRUE(GetOverlappedResult(port, &ov, &n, TRUE));
@@ -201,7 +201,7 @@ TEST_F(PortTest, DeviceThatGoesAwayBreaksThePendingRead) {
     ASSERT_FALSE(ReadFile(port, buf, 4, &n, &ov));
     ::close(master);
     master = -1;
-    ::close(slave);   // the port holds its own descriptor
+    ::close(slave); // the port holds its own descriptor
     slave = -1;
     ASSERT_EQ(WaitForSingleObject(ev, 2000), WAIT_OBJECT_0);
     EXPECT_FALSE(GetOverlappedResult(port, &ov, &n, TRUE));

@@ -52,9 +52,7 @@ protected:
         pump(20);
         tapiTimings() = saved;
     }
-    void init() {
-        ASSERT_EQ(lineInitialize(&app, GetModuleHandle(nullptr), collect, "test", &devices), 0);
-    }
+    void init() { ASSERT_EQ(lineInitialize(&app, GetModuleHandle(nullptr), collect, "test", &devices), 0); }
     HLINE open(DWORD dev = 0, DWORD priv = LINECALLPRIVILEGE_OWNER | LINECALLPRIVILEGE_MONITOR) {
         HLINE h = 0;
         EXPECT_EQ(lineOpen(app, dev, &h, 0x00020000, 0, 7, priv, LINEMEDIAMODE_DATAMODEM, nullptr), 0);
@@ -155,7 +153,9 @@ TEST_F(TapiTest, LineNameSizesTellNamedEmptyAndUnnamedApart) {
     init();
     alignas(4) unsigned char buf[1276] = {};
     auto* caps = reinterpret_cast<LINEDEVCAPS*>(buf);
-    struct Case { DWORD dev, size; } cases[] = {{0, 6}, {1, 1}, {2, 0}};
+    struct Case {
+        DWORD dev, size;
+    } cases[] = {{0, 6}, {1, 1}, {2, 0}};
     for (const Case& c : cases) {
         caps->dwTotalSize = sizeof buf;
         ASSERT_EQ(lineGetDevCaps(app, c.dev, 0x10004, 0, caps), 0);
@@ -176,7 +176,11 @@ TEST_F(TapiTest, LineNameSizesTellNamedEmptyAndUnnamedApart) {
 TEST_F(TapiTest, VersionNegotiation) {
     addModem(0, QStringLiteral("Modem"), sim.slavePath());
     init();
-    struct Case { DWORD lo, hi; LONG result; DWORD version; } cases[] = {
+    struct Case {
+        DWORD lo, hi;
+        LONG result;
+        DWORD version;
+    } cases[] = {
         {0x10004, 0x10004, 0, 0x10004},
         {0x10004, 0x20000, 0, 0x20000},
         {0x10003, 0x30000, 0, 0x20000},
@@ -218,12 +222,18 @@ TEST_F(TapiTest, OpeningADeviceThatCannotBeUsed) {
 // --- dialing ---------------------------------------------------------------
 
 TEST(TapiDialString, OnlyDialableAndFormattingCharactersPass) {
-    struct Case { const char* number; bool ok; const char* dial; } cases[] = {
+    struct Case {
+        const char* number;
+        bool ok;
+        const char* dial;
+    } cases[] = {
         {"0,12", true, "0,12"},
-        {"+48 (22) 123-45.67", true, "+4822123456" "7"},
+        {"+48 (22) 123-45.67", true,
+         "+4822123456"
+         "7"},
         {"*#,WPT!@$", true, "*#,WPT!@$"},
         {"12w3p", true, "12W3P"},
-        {"12ABCD", true, "12ABCD"},   // the DTMF letters
+        {"12ABCD", true, "12ABCD"}, // the DTMF letters
         {"*a#b c-d", true, "*A#BCD"},
         {" 012", true, "012"},
         {"12;ATH", false, ""},
@@ -237,7 +247,7 @@ TEST(TapiDialString, OnlyDialableAndFormattingCharactersPass) {
         {"", false, ""},
         {" - ( ) .", false, ""},
     };
-    EXPECT_FALSE(IsDialableAddress(std::string("12\0", 3)));   // a NUL byte is a control character too
+    EXPECT_FALSE(IsDialableAddress(std::string("12\0", 3))); // a NUL byte is a control character too
     for (const Case& c : cases) {
         EXPECT_EQ(IsDialableAddress(c.number), c.ok) << c.number;
         if (c.ok) {
@@ -270,7 +280,7 @@ TEST_F(TapiTest, VoiceDialSendsTheNumberAndAnswersLaterOnTheUiThread) {
     const LONG request = lineMakeCall(line, &call, "0,12", 0, &p);
     ASSERT_GT(request, 0);
     EXPECT_NE(call, 0u);
-    EXPECT_TRUE(g_msgs.empty());   // nothing from inside the call
+    EXPECT_TRUE(g_msgs.empty()); // nothing from inside the call
     ASSERT_TRUE(waitReply(request));
     EXPECT_EQ(find(LINE_REPLY, DWORD(request))->p2, 0u);
     ASSERT_TRUE(waitState(LINECALLSTATE_PROCEEDING));
@@ -284,7 +294,11 @@ TEST_F(TapiTest, VoiceDialSendsTheNumberAndAnswersLaterOnTheUiThread) {
 }
 
 TEST_F(TapiTest, ModemAnswersBecomeCallStates) {
-    struct Case { const char* reply; DWORD state; DWORD detail; } cases[] = {
+    struct Case {
+        const char* reply;
+        DWORD state;
+        DWORD detail;
+    } cases[] = {
         {"BUSY", LINECALLSTATE_BUSY, 0},
         {"NO CARRIER", LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL},
         {"NO DIALTONE", LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NODIALTONE},
@@ -317,7 +331,7 @@ TEST_F(TapiTest, SilentModemFailsTheDial) {
     const LONG request = lineMakeCall(line, &call, "12", 0, nullptr);
     ASSERT_TRUE(waitReply(request));
     EXPECT_EQ(LONG(find(LINE_REPLY, DWORD(request))->p2), LINEERR_OPERATIONFAILED);
-    EXPECT_EQ(lineDrop(call, nullptr, 0), LINEERR_INVALCALLHANDLE);   // a failed call is gone
+    EXPECT_EQ(lineDrop(call, nullptr, 0), LINEERR_INVALCALLHANDLE); // a failed call is gone
     // The dial was broken off and the line takes the next one.
     sim.answer("ATD", "OK");
     const LONG again = lineMakeCall(line, &call, "12", 0, nullptr);
@@ -402,7 +416,7 @@ TEST_F(TapiTest, PassThroughConnectsTheApplicationToThePort) {
     const LONG request = lineMakeCall(line, &call, nullptr, 0, &p);
     ASSERT_TRUE(waitState(LINECALLSTATE_CONNECTED));
     EXPECT_TRUE(find(LINE_REPLY, DWORD(request)));
-    EXPECT_EQ(sim.received(), "");   // nothing dialed
+    EXPECT_EQ(sim.received(), ""); // nothing dialed
 
     alignas(4) unsigned char buf[1026] = {};
     auto* id = reinterpret_cast<VARSTRING*>(buf);
@@ -412,7 +426,8 @@ TEST_F(TapiTest, PassThroughConnectsTheApplicationToThePort) {
     HANDLE port;
     std::memcpy(&port, buf + id->dwStringOffset, sizeof port);
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
-    EXPECT_STREQ(reinterpret_cast<const char*>(buf) + id->dwStringOffset + 4, sim.slavePath().toLocal8Bit().constData());
+    EXPECT_STREQ(reinterpret_cast<const char*>(buf) + id->dwStringOffset + 4,
+                 sim.slavePath().toLocal8Bit().constData());
 
     const HANDLE ev = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     OVERLAPPED ov{};
@@ -424,7 +439,7 @@ TEST_F(TapiTest, PassThroughConnectsTheApplicationToThePort) {
     COMSTAT cs{};
     DWORD e = 0;
     ClearCommError(port, &e, &cs);
-    EXPECT_EQ(cs.cbInQue, 6u);   // "\r\nOK\r\n" is the application's, not the layer's
+    EXPECT_EQ(cs.cbInQue, 6u); // "\r\nOK\r\n" is the application's, not the layer's
     CloseHandle(port);
     CloseHandle(ev);
 }
@@ -450,7 +465,7 @@ TEST_F(TapiTest, UnpluggedModemDisconnectsTheCallAndClosesTheLine) {
 TEST_F(TapiTest, RingOffersACallThatAnswerConnects) {
     addModem(0, QStringLiteral("Modem"), sim.slavePath());
     init();
-    open(0, LINECALLPRIVILEGE_MONITOR);   // a monitor alone is offered nothing
+    open(0, LINECALLPRIVILEGE_MONITOR); // a monitor alone is offered nothing
     const HLINE line = open();
     pump(30);
     sim.send("\r\nRING\r\n");
@@ -480,7 +495,10 @@ TEST_F(TapiTest, ShutdownDropsMessagesNotYetDelivered) {
 // --- what the modem is told before it dials ---------------------------------
 
 TEST_F(TapiTest, ModemLeftInAnotherModeStillDials) {
-    struct Case { const char* name; bool echo, verbose, quiet; } cases[] = {
+    struct Case {
+        const char* name;
+        bool echo, verbose, quiet;
+    } cases[] = {
         {"numeric codes", false, false, false},
         {"quiet", false, true, true},
         {"quiet, numeric, echo", true, false, true},
@@ -508,7 +526,11 @@ TEST_F(TapiTest, ModemLeftInAnotherModeStillDials) {
 
 TEST_F(TapiTest, NumericResultCodesBecomeCallStates) {
     // The key's own initialisation leaves the modem answering in digits.
-    struct Case { const char* reply; DWORD state; DWORD detail; } cases[] = {
+    struct Case {
+        const char* reply;
+        DWORD state;
+        DWORD detail;
+    } cases[] = {
         {"OK", LINECALLSTATE_PROCEEDING, 0},
         {"CONNECT 1200", LINECALLSTATE_CONNECTED, 0},
         {"CONNECT 33600", LINECALLSTATE_CONNECTED, 0},
@@ -542,7 +564,7 @@ TEST_F(TapiTest, TheModemKeysInitialisationFollowsInItsOrder) {
     const QString sub = QStringLiteral("\\Init");
     writeModemValue(0, sub, QStringLiteral("2"), QStringLiteral("ATS7=60<CR>"));
     writeModemValue(0, sub, QStringLiteral("10"), QStringLiteral("ATX4<cr>ATM0<cr>"));
-    writeModemValue(0, sub, QStringLiteral("1"), QStringLiteral("AT&F<cr>"));   // echo comes back on
+    writeModemValue(0, sub, QStringLiteral("1"), QStringLiteral("AT&F<cr>")); // echo comes back on
     writeModemValue(0, sub, QStringLiteral("Opis"), QStringLiteral("ATNOTACOMMAND<cr>"));
     writeModemValue(0, QString(), QStringLiteral("UserInit"), QStringLiteral("+MS=V34"));
     init();
@@ -551,8 +573,8 @@ TEST_F(TapiTest, TheModemKeysInitialisationFollowsInItsOrder) {
     const LONG request = lineMakeCall(line, &call, "5", 0, nullptr);
     ASSERT_TRUE(waitState(LINECALLSTATE_PROCEEDING));
     EXPECT_EQ(find(LINE_REPLY, DWORD(request))->p2, 0u);
-    EXPECT_EQ(sim.commands(), (std::vector<std::string>{"ATE0Q0V1", "AT&F", "ATS7=60", "ATX4", "ATM0", "AT+MS=V34",
-                                                        "ATDT5;"}));
+    EXPECT_EQ(sim.commands(),
+              (std::vector<std::string>{"ATE0Q0V1", "AT&F", "ATS7=60", "ATX4", "ATM0", "AT+MS=V34", "ATDT5;"}));
 
     // Once per opened device: the next dial on it goes straight out.
     const LONG drop = lineDrop(call, nullptr, 0);
@@ -564,7 +586,11 @@ TEST_F(TapiTest, TheModemKeysInitialisationFollowsInItsOrder) {
 }
 
 TEST_F(TapiTest, InitialisationTheModemRefusesFailsTheDial) {
-    struct Case { const char* name; const char* reply; LONG result; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* reply;
+        LONG result;
+    } cases[] = {
         {"ERROR", "ERROR", 0},
         {"no answer", "", LINEERR_OPERATIONFAILED},
     };
@@ -591,7 +617,12 @@ TEST_F(TapiTest, InitialisationTheModemRefusesFailsTheDial) {
 // --- a dial that does not go through ----------------------------------------
 
 TEST_F(TapiTest, FailedDialHangsUpAndLetsTheDeviceGo) {
-    struct Case { const char* reply; LONG result; DWORD state; const char* tail; } cases[] = {
+    struct Case {
+        const char* reply;
+        LONG result;
+        DWORD state;
+        const char* tail;
+    } cases[] = {
         {"ERROR", 0, LINECALLSTATE_DISCONNECTED, "ATDT5;\rATH\r"},
         {"NO CARRIER", 0, LINECALLSTATE_DISCONNECTED, "ATDT5;\rATH\r"},
         {"NO DIALTONE", 0, LINECALLSTATE_DISCONNECTED, "ATDT5;\rATH\r"},
@@ -638,7 +669,7 @@ TEST_F(TapiTest, ModemThatWentOnlineIsEscapedBeforeTheHangUp) {
     const LONG drop = lineDrop(call, nullptr, 0);
     ASSERT_TRUE(waitReply(drop));
     EXPECT_EQ(sim.escapes(), 1);
-    EXPECT_EQ(sim.commands().back(), "ATH");   // a command, not data sent to the other side
+    EXPECT_EQ(sim.commands().back(), "ATH"); // a command, not data sent to the other side
     EXPECT_EQ(sim.data(), "+++");
     EXPECT_FALSE(sim.offHook());
     lineClose(line);
@@ -680,11 +711,14 @@ TEST_F(TapiTest, VoiceCallHangsUpWithoutTheEscape) {
 
 TEST(TapiDialString, TheDialCommandFitsInFortyCharacters) {
     const std::string d36(36, '1');
-    struct Case { std::string number; bool fits; } cases[] = {
-        {d36, true},                               // "ATDT" and 36 digits: 40
+    struct Case {
+        std::string number;
+        bool fits;
+    } cases[] = {
+        {d36, true}, // "ATDT" and 36 digits: 40
         {d36 + "2", false},
         {"+48 (22) 123-45-67", true},
-        {"(" + d36 + ")  - ", true},               // what the modem never sees does not count
+        {"(" + d36 + ")  - ", true}, // what the modem never sees does not count
         {d36.substr(0, 35) + "ABCD", false},
         {std::string(20, '1') + std::string(40, ' ') + "2", true},
     };
@@ -710,11 +744,15 @@ TEST_F(TapiTest, TooLongANumberIsRefusedBeforeAByteIsSent) {
 // --- the serial line ----------------------------------------------------------
 
 TEST_F(TapiTest, ThePortIsSetWhateverTheLastProgramLeft) {
-    struct Case { const char* name; bool set; bool text; const char* value; speed_t speed; } cases[] = {
-        {"no speed", false, false, "", B115200},
-        {"a number", true, false, "9600", B9600},
-        {"a text", true, true, "57600", B57600},
-        {"not a speed", true, false, "12345", B115200},
+    struct Case {
+        const char* name;
+        bool set;
+        bool text;
+        const char* value;
+        speed_t speed;
+    } cases[] = {
+        {"no speed", false, false, "", B115200},         {"a number", true, false, "9600", B9600},
+        {"a text", true, true, "57600", B57600},         {"not a speed", true, false, "12345", B115200},
         {"not a number", true, true, "szybko", B115200},
     };
     addModem(0, QStringLiteral("Modem"), sim.slavePath());
@@ -758,8 +796,13 @@ TEST_F(TapiTest, LockFilesOfOtherProgramsAreHonoured) {
     OtherProcess other;
     const long ended = OtherProcess::ended();
     const long self = long(::getpid());
-    struct Case { const char* name; std::string content; LONG result; } cases[] = {
-        {"a live program", QByteArray::number(qlonglong(other.pid())).rightJustified(10, ' ').toStdString() + "\n", LINEERR_ALLOCATED},
+    struct Case {
+        const char* name;
+        std::string content;
+        LONG result;
+    } cases[] = {
+        {"a live program", QByteArray::number(qlonglong(other.pid())).rightJustified(10, ' ').toStdString() + "\n",
+         LINEERR_ALLOCATED},
         {"a live program, no padding", std::to_string(other.pid()) + "\n", LINEERR_ALLOCATED},
         {"a live program, binary", std::string(), LINEERR_ALLOCATED},
         {"an ended program", std::to_string(ended) + "\n", 0},
@@ -780,17 +823,18 @@ TEST_F(TapiTest, LockFilesOfOtherProgramsAreHonoured) {
         f.write(c.content.data(), qint64(c.content.size()));
         f.close();
         HLINE h = 0;
-        EXPECT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr), c.result)
+        EXPECT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr),
+                  c.result)
             << c.name;
         if (c.result == 0) {
-            EXPECT_EQ(locks.content(sim.slavePath()), own) << c.name;   // the stale lock gave way to ours
+            EXPECT_EQ(locks.content(sim.slavePath()), own) << c.name; // the stale lock gave way to ours
             HCALL call = 0;
             lineMakeCall(h, &call, "5", 0, nullptr);
             EXPECT_TRUE(sim.waitForCommand("ATD")) << c.name;
             lineClose(h);
             EXPECT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); })) << c.name;
         } else {
-            EXPECT_EQ(locks.content(sim.slavePath()), c.content) << c.name;   // left alone
+            EXPECT_EQ(locks.content(sim.slavePath()), c.content) << c.name; // left alone
         }
         sim.clear();
     }
@@ -804,7 +848,7 @@ TEST_F(TapiTest, ADeviceReachedThroughALinkIsLockedUnderBothNames) {
     addModem(0, QStringLiteral("Modem"), link);
     init();
     OtherProcess other;
-    locks.hold(sim.slavePath(), other.pid());   // another program took the device under its own name
+    locks.hold(sim.slavePath(), other.pid()); // another program took the device under its own name
     HLINE h = 0;
     EXPECT_EQ(lineOpen(app, 0, &h, 0x20000, 0, 0, LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr),
               LINEERR_ALLOCATED);

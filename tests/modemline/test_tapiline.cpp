@@ -92,11 +92,12 @@ TEST_F(LineTest, OneComponentPerProcess) {
     TformDialing* window = formDialing;
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(TAPILineInstance, line.get());
-    EXPECT_EQ(raised([] { TTAPILine second(nullptr); }), QStringLiteral("Komponent TAPILine dla tego procesu już istnieje."));
+    EXPECT_EQ(raised([] { TTAPILine second(nullptr); }),
+              QStringLiteral("Komponent TAPILine dla tego procesu już istnieje."));
     EXPECT_EQ(TAPILineInstance, line.get());
     EXPECT_EQ(formDialing, window);
     EXPECT_EQ(line->LineDeviceCount(), 1u);
-    dial(QStringLiteral("1"));   // the first one still works
+    dial(QStringLiteral("1")); // the first one still works
     EXPECT_TRUE(sim.waitForCommand("ATDT1;"));
     line.reset();
     EXPECT_EQ(TAPILineInstance, nullptr);
@@ -112,7 +113,7 @@ TEST_F(LineTest, DialingWindowAsLaidOut) {
     EXPECT_EQ(w->size(), QSize(264, 120));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->windowFlags() & Qt::CustomizeWindowHint);
-    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);   // no close box
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint); // no close box
     EXPECT_EQ(w->bHangUp->text(), QStringLiteral("Odłącz modem"));
     EXPECT_EQ(w->bHangUp->geometry(), QRect(8, 68, 249, 29));
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Po wybraniu numeru naciśnij przycisk Odłącz modem"));
@@ -121,18 +122,18 @@ TEST_F(LineTest, DialingWindowAsLaidOut) {
     EXPECT_TRUE(w->ModemName->text().isEmpty());
     QApplication::setWindowIcon(QIcon(TformDialing::TelephonePicture()));
     w->show();
-    EXPECT_FALSE(w->Image1->pixmap().isNull());   // the application's icon
+    EXPECT_FALSE(w->Image1->pixmap().isNull()); // the application's icon
     w->hide();
     QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(LineTest, WindowClosedBeforeItsComponentAtTheProgramsEnd) {
     create();
-    delete formDialing;   // as the entry point does with the windows left
+    delete formDialing; // as the entry point does with the windows left
     EXPECT_EQ(formDialing, nullptr);
-    dial(QStringLiteral("1"));   // a call without the window still works
+    dial(QStringLiteral("1")); // a call without the window still works
     EXPECT_TRUE(sim.waitForCommand("ATDT1;"));
-    line.reset();   // no second deletion
+    line.reset(); // no second deletion
 }
 
 TEST_F(LineTest, StartsWithItsDefaults) {
@@ -161,13 +162,13 @@ TEST_F(LineTest, RefusedRegistrationRaisesItsTextAndLeavesNothing) {
 
 TEST_F(LineTest, AssigningTheCurrentDeviceAgainDoesNothing) {
     create();
-    line->SetDevIdToInitialize(0xFFFFFFFFu);   // what loading the stored form does
+    line->SetDevIdToInitialize(0xFFFFFFFFu); // what loading the stored form does
     EXPECT_TRUE(fake().boxes.empty());
     line->SetDevIdToInitialize(0);
     EXPECT_EQ(line->DevIdToInitialize(), 0u);
     EXPECT_EQ(formDialing->ModemName->text(), QStringLiteral("Modem testowy"));
     formDialing->ModemName->setText(QStringLiteral("x"));
-    ASSERT_TRUE(sim.lockByOtherProgram());   // a test would now refuse it
+    ASSERT_TRUE(sim.lockByOtherProgram()); // a test would now refuse it
     line->SetDevIdToInitialize(0);
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_EQ(formDialing->ModemName->text(), QStringLiteral("x"));
@@ -203,7 +204,7 @@ TEST_F(LineTest, MissingDeviceRaisesItsText) {
 
 TEST_F(LineTest, DevicesInUseLackTheMakeCallFeature) {
     HayesSim other;
-    addModem(1, QStringLiteral("Drugi"), sim.slavePath());   // the same modem twice
+    addModem(1, QStringLiteral("Drugi"), sim.slavePath()); // the same modem twice
     create();
     dial(QStringLiteral("1"));
     EXPECT_EQ(line->VerifyUsableLine(1), 6);
@@ -214,13 +215,18 @@ TEST_F(LineTest, LineNames) {
     EXPECT_EQ(TTAPILine::LineName(nullptr), QStringLiteral("Modem niedostępny"));
     alignas(4) unsigned char buf[64] = {};
     auto* caps = reinterpret_cast<LINEDEVCAPS*>(buf);
-    struct Case { const char* bytes; DWORD size; DWORD format; const char* name; } cases[] = {
+    struct Case {
+        const char* bytes;
+        DWORD size;
+        DWORD format;
+        const char* name;
+    } cases[] = {
         {"Hayes\0", 6, STRINGFORMAT_ASCII, "Hayes"},
-        {"ABC", 3, STRINGFORMAT_ASCII, "AB"},   // no terminator of its own: the last one goes
+        {"ABC", 3, STRINGFORMAT_ASCII, "AB"}, // no terminator of its own: the last one goes
         {"\0", 1, STRINGFORMAT_ASCII, "Line Name is Empty"},
         {"Hayes\0", 6, STRINGFORMAT_BINARY, "Line Unnamed"},
         {"", 0, STRINGFORMAT_ASCII, "Line Unnamed"},
-        {"Hayes and more", 40, STRINGFORMAT_ASCII, "Hayes and more"},   // clipped to the buffer
+        {"Hayes and more", 40, STRINGFORMAT_ASCII, "Hayes and more"}, // clipped to the buffer
     };
     for (const Case& c : cases) {
         std::memset(buf, 0, sizeof buf);
@@ -228,7 +234,8 @@ TEST_F(LineTest, LineNames) {
         caps->dwStringFormat = c.format;
         caps->dwLineNameOffset = sizeof(LINEDEVCAPS);
         caps->dwLineNameSize = c.size;
-        std::memcpy(buf + sizeof(LINEDEVCAPS), c.bytes, std::min<size_t>(std::strlen(c.bytes) + 1, sizeof buf - sizeof(LINEDEVCAPS)));
+        std::memcpy(buf + sizeof(LINEDEVCAPS), c.bytes,
+                    std::min<size_t>(std::strlen(c.bytes) + 1, sizeof buf - sizeof(LINEDEVCAPS)));
         EXPECT_EQ(TTAPILine::LineName(caps), QString::fromUtf8(c.name)) << c.bytes;
     }
 }
@@ -241,7 +248,7 @@ TEST_F(LineTest, DialingWindowNamesTheDevice) {
     EXPECT_EQ(formDialing->ModemName->text(), QStringLiteral("Line Unnamed"));
     line->SetDevIdToInitialize(1);
     EXPECT_EQ(formDialing->ModemName->text(), QStringLiteral("Line Name is Empty"));
-    EXPECT_EQ(formDialing->ModemName->textFormat(), Qt::PlainText);   // "<b>" in a name is text
+    EXPECT_EQ(formDialing->ModemName->textFormat(), Qt::PlainText); // "<b>" in a name is text
 }
 
 // --- calls ----------------------------------------------------------------
@@ -295,7 +302,7 @@ TEST_F(LineTest, HangUpButtonDropsTheCallAndHides) {
     dial(QStringLiteral("0,12"));
     ASSERT_TRUE(sim.waitForCommand("ATDT0,12;"));
     ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(*line) == 0; }));
-    EXPECT_TRUE(formDialing->isVisible());   // dialed: the user takes the handset now
+    EXPECT_TRUE(formDialing->isVisible()); // dialed: the user takes the handset now
     formDialing->bHangUp->click();
     EXPECT_EQ(drops, 1);
     EXPECT_EQ(dropSender, line.get());
@@ -315,7 +322,7 @@ TEST_F(LineTest, HangUpButtonWithoutACallStillRaisesTheEventAndSwallowsItsError)
     formDialing->bHangUpClick();
     EXPECT_EQ(drops, 1);
     EXPECT_FALSE(formDialing->isVisible());
-    EXPECT_EQ(Peer::DropRequest(*line), 0);   // no call: nothing dropped
+    EXPECT_EQ(Peer::DropRequest(*line), 0); // no call: nothing dropped
     EXPECT_TRUE(fake().boxes.empty());
 }
 
@@ -343,7 +350,7 @@ TEST_F(LineTest, SilentModemEndsInTheDialingMessage) {
     EXPECT_FALSE(formDialing->isVisible());
     sim.answer("ATD", "OK");
     line->OpenLine();
-    EXPECT_TRUE(line->MakeCall());   // accepted again
+    EXPECT_TRUE(line->MakeCall()); // accepted again
 }
 
 TEST_F(LineTest, RepliesMatchOnlyTheirOwnRequests) {
@@ -357,7 +364,8 @@ TEST_F(LineTest, RepliesMatchOnlyTheirOwnRequests) {
     EXPECT_EQ(Peer::AnswerRequest(*line), 5);
     EXPECT_EQ(Peer::MakeCallRequest(*line), 6);
     EXPECT_EQ(Peer::DropRequest(*line), 7);
-    EXPECT_EQ(raised([&] { line->HandleReply(6, DWORD(LINEERR_OPERATIONFAILED)); }), QStringLiteral("TAPI Line: LINEERR_OPERATIONFAILED"));
+    EXPECT_EQ(raised([&] { line->HandleReply(6, DWORD(LINEERR_OPERATIONFAILED)); }),
+              QStringLiteral("TAPI Line: LINEERR_OPERATIONFAILED"));
     EXPECT_EQ(Peer::MakeCallRequest(*line), 0);
     line->HandleReply(5, 0);
     EXPECT_EQ(answered, 1);
@@ -401,7 +409,7 @@ TEST_F(LineTest, OfferedCallIsAnsweredOnlyWhenWaitingForCalls) {
     EXPECT_EQ(answering, 1);
     EXPECT_EQ(sim.count("ATA"), 1);
     EXPECT_FALSE(formDialing->isVisible());
-    EXPECT_TRUE(Peer::PortOpen(*line));   // a connected call takes the port
+    EXPECT_TRUE(Peer::PortOpen(*line)); // a connected call takes the port
 }
 
 TEST_F(LineTest, UnpluggedModemClosesTheLineUnexpectedly) {
@@ -420,13 +428,24 @@ TEST_F(LineTest, UnpluggedModemClosesTheLineUnexpectedly) {
 // --- the call's port --------------------------------------------------------
 
 TEST_F(LineTest, CommErrorTexts) {
-    struct Case { DWORD flags; const char* start; } cases[] = {
-        {CE_RXOVER, "An input buffer overflow"}, {CE_OVERRUN, "A character-buffer overrun"},
-        {CE_RXPARITY, "The hardware detected a parity error."}, {CE_FRAME, "The hardware detected a framing error."},
-        {CE_BREAK, "The hardware detected a break condition."}, {CE_TXFULL, "The application tried to transmit"},
-        {CE_PTO, "Windows 95 only: A time-out"}, {CE_IOE, "An I/O error occurred"},
-        {CE_DNS, "Windows 95 only: A parallel device is not selected."}, {CE_OOP, "Windows 95 only: A parallel device signaled"},
-        {CE_MODE, "The requested mode is not supported"}, {0, ""}, {CE_FRAME | CE_BREAK, ""}, {0x20, ""},
+    struct Case {
+        DWORD flags;
+        const char* start;
+    } cases[] = {
+        {CE_RXOVER, "An input buffer overflow"},
+        {CE_OVERRUN, "A character-buffer overrun"},
+        {CE_RXPARITY, "The hardware detected a parity error."},
+        {CE_FRAME, "The hardware detected a framing error."},
+        {CE_BREAK, "The hardware detected a break condition."},
+        {CE_TXFULL, "The application tried to transmit"},
+        {CE_PTO, "Windows 95 only: A time-out"},
+        {CE_IOE, "An I/O error occurred"},
+        {CE_DNS, "Windows 95 only: A parallel device is not selected."},
+        {CE_OOP, "Windows 95 only: A parallel device signaled"},
+        {CE_MODE, "The requested mode is not supported"},
+        {0, ""},
+        {CE_FRAME | CE_BREAK, ""},
+        {0x20, ""},
     };
     for (const Case& c : cases) {
         const QString t = TTAPILine::CommErrorText(c.flags);
@@ -498,7 +517,7 @@ TEST_F(PortTest, ReceivedCharactersRaiseOnNewDataOnTheUiThread) {
     ASSERT_TRUE(waitUntil([&] { return got == QStringLiteral("hello"); }));
     EXPECT_EQ(sender, formDialing);
     EXPECT_TRUE(uiThread);
-    line->StartNewDataWatch();   // one watch at a time
+    line->StartNewDataWatch(); // one watch at a time
     pump(20);
     line->DropCall();
     EXPECT_TRUE(waitUntil([&] { return NewDataThread == nullptr; }, 3000));
@@ -541,7 +560,8 @@ TEST_F(LineTest, LineAnotherProgramLockedIsInUse) {
     EXPECT_TRUE(boxShown(kMessage5));
     pump(30);
     EXPECT_EQ(sim.received(), "");
-    EXPECT_EQ(locks.content(sim.slavePath()), QByteArray::number(qlonglong(other.pid())).rightJustified(10, ' ').toStdString() + "\n");
+    EXPECT_EQ(locks.content(sim.slavePath()),
+              QByteArray::number(qlonglong(other.pid())).rightJustified(10, ' ').toStdString() + "\n");
 }
 
 // --- the receive watch and what it outlives -----------------------------------
@@ -555,13 +575,13 @@ TEST_F(PortTest, WatchOutlivesTheDialingWindowWithoutTouchingIt) {
     line->OpenLine();
     line->MakeCall();
     ASSERT_TRUE(waitUntil([&] { return NewDataThread != nullptr; }));
-    delete formDialing;   // as the program's end may do before the component goes
+    delete formDialing; // as the program's end may do before the component goes
     ASSERT_EQ(formDialing, nullptr);
     for (int i = 0; i < 5; ++i) {
         sim.send("data");
         pump(30);
     }
-    EXPECT_EQ(got, 0);   // the window is gone: nobody to tell
+    EXPECT_EQ(got, 0); // the window is gone: nobody to tell
     line->OnNewData = nullptr;
     line.reset();
     EXPECT_EQ(NewDataThread, nullptr);

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4 && std::strcmp(argv[1], "save") == 0) {
         try {
-            plat::SaveBytesAtomic(QString::fromLocal8Bit(argv[2]), plat::Bytes(static_cast<size_t>(std::atol(argv[3])), 'x'));
+            plat::SaveBytesAtomic(QString::fromLocal8Bit(argv[2]),
+                                  plat::Bytes(static_cast<size_t>(std::atol(argv[3])), 'x'));
         } catch (const plat::Exception& e) {
             std::printf("%s\n", e.Message.toUtf8().constData());
             return 3;

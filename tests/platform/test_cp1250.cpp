@@ -29,10 +29,13 @@ TEST(Cp1250, PolishLettersAndRefusals) {
     bool ok = false;
     const Bytes b = toCp1250(polish, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(static_cast<unsigned char>(b[2]), 0xBF);   // ż
+    EXPECT_EQ(static_cast<unsigned char>(b[2]), 0xBF); // ż
     EXPECT_EQ(fromCp1250(b), polish);
 
-    struct Case { QString text; bool storable; } cases[] = {
+    struct Case {
+        QString text;
+        bool storable;
+    } cases[] = {
         {QStringLiteral("€„”–"), true},
         {QStringLiteral("Ж"), false},
         {QStringLiteral("ñ"), false},

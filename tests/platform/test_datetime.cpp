@@ -8,9 +8,13 @@
 using namespace plat;
 
 TEST(Dates, KnownDayNumbersAndRoundTrip) {
-    struct Case { int y, m, d; double value; int weekday; } cases[] = {
-        {1899, 12, 30, 0, 7}, {1900, 1, 1, 2, 2}, {2000, 1, 1, 36526, 7},
-        {1974, 12, 15, 27378, 1}, {2024, 5, 10, 45422, 6}, {2024, 2, 29, 45351, 5}, {1000, 6, 15, -328551, 0},
+    struct Case {
+        int y, m, d;
+        double value;
+        int weekday;
+    } cases[] = {
+        {1899, 12, 30, 0, 7},    {1900, 1, 1, 2, 2},      {2000, 1, 1, 36526, 7},    {1974, 12, 15, 27378, 1},
+        {2024, 5, 10, 45422, 6}, {2024, 2, 29, 45351, 5}, {1000, 6, 15, -328551, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.value) << c.y << "-" << c.m << "-" << c.d;
@@ -65,18 +69,21 @@ TEST(Dates, PolishNamesAreTheNominativeForms) {
 
 // With no locale configured the names are Polish; a real locale is kept.
 TEST(Dates, NamesUnderNoLocaleArePolishAndARealLocaleIsKept) {
-    struct Case { const char* variable; const char* value; const char* january; const char* sunday; } cases[] = {
-        {"LC_ALL", "C", "styczeń", "niedziela"},
-        {"LC_ALL", "POSIX", "styczeń", "niedziela"},
-        {"LC_ALL", "C.UTF-8", "styczeń", "niedziela"},
-        {nullptr, nullptr, "styczeń", "niedziela"},
-        {"LC_ALL", "en_GB.UTF-8", "January", "Sunday"},
-        {"LC_ALL", "de_DE.UTF-8", "Januar", "Sonntag"},
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* january;
+        const char* sunday;
+    } cases[] = {
+        {"LC_ALL", "C", "styczeń", "niedziela"},        {"LC_ALL", "POSIX", "styczeń", "niedziela"},
+        {"LC_ALL", "C.UTF-8", "styczeń", "niedziela"},  {nullptr, nullptr, "styczeń", "niedziela"},
+        {"LC_ALL", "en_GB.UTF-8", "January", "Sunday"}, {"LC_ALL", "de_DE.UTF-8", "Januar", "Sonntag"},
     };
     for (const Case& c : cases) {
         QProcess peer;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"LC_ALL", "LANG", "LANGUAGE", "LC_TIME", "LC_MESSAGES"}) env.remove(QString::fromLatin1(v));
+        for (const char* v : {"LC_ALL", "LANG", "LANGUAGE", "LC_TIME", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(v));
         if (c.variable) env.insert(QString::fromLatin1(c.variable), QString::fromLatin1(c.value));
         peer.setProcessEnvironment(env);
         peer.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("names")});

@@ -17,7 +17,10 @@ using namespace plat;
 using testing_support::TempDir;
 
 TEST(LineList, EveryLineEndIsALineEnd) {
-    struct Case { Bytes data; std::vector<Bytes> lines; } cases[] = {
+    struct Case {
+        Bytes data;
+        std::vector<Bytes> lines;
+    } cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
@@ -81,7 +84,10 @@ TEST(Reading, APipeAFolderOrADeviceIsAFileThatCannotBeRead) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe")).constData(), 0600), 0);
     QDir(dir.path()).mkdir("folder");
-    struct Case { QString path; const char* reason; } cases[] = {
+    struct Case {
+        QString path;
+        const char* reason;
+    } cases[] = {
         {dir.file("pipe"), "To nie jest zwykły plik"},
         {dir.file("folder"), "To jest katalog"},
         {QStringLiteral("/dev/null"), "To nie jest zwykły plik"},
@@ -99,13 +105,16 @@ TEST(Reading, APipeAFolderOrADeviceIsAFileThatCannotBeRead) {
 }
 
 TEST(ErrorTexts, NameTheFileAndTheReasonInPolishWithNoStrayBlank) {
-    struct Case { QString text, expected; } cases[] = {
+    struct Case {
+        QString text, expected;
+    } cases[] = {
         {CannotCreateText(QStringLiteral("/a/Kestrova.ini"), SystemReason(ENOSPC)),
          QStringLiteral("Nie można utworzyć pliku /a/Kestrova.ini: Brak miejsca na dysku.")},
         {CannotCreateText(QString(), SystemReason(EACCES)), QStringLiteral("Nie można utworzyć pliku: Brak dostępu.")},
         {CannotOpenText(QStringLiteral("/a/b"), QString()), QStringLiteral("Nie można otworzyć pliku /a/b.")},
         {CannotOpenText(QString()), QStringLiteral("Nie można otworzyć pliku.")},
-        {CannotDeleteText(QStringLiteral("/a/b"), SystemReason(EISDIR)), QStringLiteral("Nie można usunąć pliku /a/b: To jest katalog.")},
+        {CannotDeleteText(QStringLiteral("/a/b"), SystemReason(EISDIR)),
+         QStringLiteral("Nie można usunąć pliku /a/b: To jest katalog.")},
         {SystemReason(EROFS), QStringLiteral("System plików jest tylko do odczytu")},
         {SystemReason(12345), QStringLiteral("Błąd systemu nr 12345")},
     };
@@ -119,9 +128,10 @@ TEST(AtomicSave, ARealFullDiskSaysSo) {
     if (unshare.isEmpty()) GTEST_SKIP() << "no unshare";
     TempDir dir;
     QProcess p;
-    const QString script = QStringLiteral("mount -t tmpfs -o size=64k none \"$1\" || exit 77; exec \"$2\" save \"$1/Kestrova.ini\" 200000");
-    p.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), dir.path(),
-                      QStringLiteral(PLATFORM_PEER)});
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k none \"$1\" || exit 77; exec \"$2\" save \"$1/Kestrova.ini\" 200000");
+    p.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                      dir.path(), QStringLiteral(PLATFORM_PEER)});
     ASSERT_TRUE(p.waitForFinished(60000));
     if (p.exitCode() == 77 || (p.exitCode() != 3 && p.exitCode() != 0)) GTEST_SKIP() << "no mount namespace here";
     EXPECT_EQ(p.exitCode(), 3);

@@ -30,17 +30,23 @@ protected:
     static void SetUpTestSuite() {
         dir = new TempDir;
         const QString d = dir->path();
-        ASSERT_TRUE(SavePng(d, QStringLiteral("q16.png"), QuarterImage(16, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF)));
-        ASSERT_TRUE(SavePng(d, QStringLiteral("q32.png"), QuarterImage(32, 0xFF000080, 0xFF808000, 0xFFFFFF00, 0xFF008080)));
-        ASSERT_TRUE(SavePng(d, QStringLiteral("q48.png"), QuarterImage(48, 0xFF000000, 0xFFFFFFFF, 0xFF800000, 0xFF00FF00)));
+        ASSERT_TRUE(
+            SavePng(d, QStringLiteral("q16.png"), QuarterImage(16, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF)));
+        ASSERT_TRUE(
+            SavePng(d, QStringLiteral("q32.png"), QuarterImage(32, 0xFF000080, 0xFF808000, 0xFFFFFF00, 0xFF008080)));
+        ASSERT_TRUE(
+            SavePng(d, QStringLiteral("q48.png"), QuarterImage(48, 0xFF000000, 0xFFFFFFFF, 0xFF800000, 0xFF00FF00)));
         ASSERT_TRUE(SavePng(d, QStringLiteral("g32.png"), GradientImage(32)));
         ASSERT_TRUE(SavePng(d, QStringLiteral("g64.png"), GradientImage(64)));
         // Several sizes and depths, one image kept as PNG.
-        ASSERT_TRUE(MakeIco(d, QStringLiteral("multi.ico"), {QStringLiteral("q16.png"), QStringLiteral("q32.png"), QStringLiteral("q48.png")},
+        ASSERT_TRUE(MakeIco(d, QStringLiteral("multi.ico"),
+                            {QStringLiteral("q16.png"), QStringLiteral("q32.png"), QStringLiteral("q48.png")},
                             {QStringLiteral("g64.png")}));
         ASSERT_TRUE(MakeIco(d, QStringLiteral("alpha.ico"), {QStringLiteral("g32.png"), QStringLiteral("q16.png")}));
-        ASSERT_TRUE(MakeIco(d, QStringLiteral("pal8.ico"), {QStringLiteral("q32.png")}, {}, {QStringLiteral("-b"), QStringLiteral("8")}));
-        ASSERT_TRUE(MakeIco(d, QStringLiteral("rgb24.ico"), {QStringLiteral("q32.png")}, {}, {QStringLiteral("-b"), QStringLiteral("24")}));
+        ASSERT_TRUE(MakeIco(d, QStringLiteral("pal8.ico"), {QStringLiteral("q32.png")}, {},
+                            {QStringLiteral("-b"), QStringLiteral("8")}));
+        ASSERT_TRUE(MakeIco(d, QStringLiteral("rgb24.ico"), {QStringLiteral("q32.png")}, {},
+                            {QStringLiteral("-b"), QStringLiteral("24")}));
         ASSERT_TRUE(MakeIco(d, QStringLiteral("pngonly.ico"), {}, {QStringLiteral("g64.png")}));
         const QStringList rc{QStringLiteral("1 ICON \"multi.ico\""), QStringLiteral("2 ICON \"alpha.ico\""),
                              QStringLiteral("7 ICON \"pal8.ico\""), QStringLiteral("APPLE ICON \"rgb24.ico\"")};
@@ -66,9 +72,9 @@ TEST_F(IconFiles, CountsOfEveryKind) {
         const char* file;
         int count;
     } cases[] = {
-        {"multi.ico", 1}, {"alpha.ico", 1}, {"pngonly.ico", 1}, {"icons64.dll", 4}, {"icons32.dll", 4},
-        {"two.icl", 2},   {"notes.txt", 0}, {"q32.png", 0},     {"empty.ico", 0},   {"missing.ico", 0},
-        {"multi.ico.rc", 0}, {"icons64.dll.o", 0},
+        {"multi.ico", 1},   {"alpha.ico", 1},   {"pngonly.ico", 1},  {"icons64.dll", 4},
+        {"icons32.dll", 4}, {"two.icl", 2},     {"notes.txt", 0},    {"q32.png", 0},
+        {"empty.ico", 0},   {"missing.ico", 0}, {"multi.ico.rc", 0}, {"icons64.dll.o", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::IconCountOfFile(F(QString::fromLatin1(c.file))), c.count) << c.file;
     EXPECT_EQ(plat::IconCountOfFile(dir->path()), 0) << "a folder";
@@ -79,19 +85,15 @@ TEST_F(IconFiles, PixelsAsIcotoolExtractsThem) {
     struct Case {
         const char* file;
         int index;
-        const char* icoForTool;   // the .ico whose image the icon shows
+        const char* icoForTool; // the .ico whose image the icon shows
         int width;
     } cases[] = {
-        {"multi.ico", 0, "multi.ico", 32},    // 4-bit of three sizes and a PNG
-        {"alpha.ico", 0, "alpha.ico", 32},    // 32-bit with alpha
-        {"pal8.ico", 0, "pal8.ico", 32},
-        {"rgb24.ico", 0, "rgb24.ico", 32},
-        {"pngonly.ico", 0, "pngonly.ico", 64},
-        {"icons64.dll", 0, "multi.ico", 32},  // group order: 1, 2, 7, then the named one first
-        {"icons32.dll", 1, "multi.ico", 32},
-        {"icons64.dll", 2, "alpha.ico", 32},
-        {"icons32.dll", 3, "pal8.ico", 32},
-        {"icons64.dll", -7, "pal8.ico", 32},  // by resource number
+        {"multi.ico", 0, "multi.ico", 32}, // 4-bit of three sizes and a PNG
+        {"alpha.ico", 0, "alpha.ico", 32}, // 32-bit with alpha
+        {"pal8.ico", 0, "pal8.ico", 32},     {"rgb24.ico", 0, "rgb24.ico", 32},   {"pngonly.ico", 0, "pngonly.ico", 64},
+        {"icons64.dll", 0, "multi.ico", 32}, // group order: 1, 2, 7, then the named one first
+        {"icons32.dll", 1, "multi.ico", 32}, {"icons64.dll", 2, "alpha.ico", 32}, {"icons32.dll", 3, "pal8.ico", 32},
+        {"icons64.dll", -7, "pal8.ico", 32}, // by resource number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.index));
@@ -165,7 +167,8 @@ std::string Patched(std::string s, std::size_t at, std::initializer_list<int> by
 }
 std::uint32_t Le32(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8) |
-           (static_cast<unsigned char>(s[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24);
+           (static_cast<unsigned char>(s[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24);
 }
 
 TEST_F(IconFiles, LyingHeaders) {
@@ -181,15 +184,16 @@ TEST_F(IconFiles, LyingHeaders) {
     struct Case {
         const char* what;
         std::string bytes;
-        int count;      // -1: any
-        bool icon0;     // icon 0 still shows
+        int count;  // -1: any
+        bool icon0; // icon 0 still shows
     } cases[] = {
         {"ico: 65535 entries", Patched(ico, 4, {0xFF, 0xFF}), 0, false},
         {"ico: best image past the end", Patched(ico, 6 + 16 + 12, {0xFF, 0xFF, 0xFF, 0x7F}), 1, false},
         {"ico: best image of 2 GB", Patched(ico, 6 + 16 + 8, {0xFF, 0xFF, 0xFF, 0x7F}), 1, false},
         {"ico: another image of 2 GB", Patched(ico, 6 + 8, {0xFF, 0xFF, 0xFF, 0x7F}), 1, true},
         {"ico: a cursor", Patched(ico, 2, {2}), 0, false},
-        {"png entry that does not decode", Patched(png, 6 + 16 + 0 + 30, {0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 0, 1, 2, 3}), 1, false},
+        {"png entry that does not decode", Patched(png, 6 + 16 + 0 + 30, {0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 0, 1, 2, 3}),
+         1, false},
         {"png entry claiming 100000 pixels wide", Patched(png, 22 + 16, {0, 1, 0x86, 0xA0}), 1, false},
         {"pe: header offset past the end", Patched(dll, 0x3C, {0xFF, 0xFF, 0xFF, 0xFF}), 0, false},
         {"pe: 65535 sections", Patched(dll, pe + 6, {0xFF, 0xFF}), 0, false},

@@ -37,16 +37,19 @@ TEST(IniFile, ExistingLinesStayInPlaceAndGarbageSurvives) {
 
 TEST(IniFile, ReadingTextsAndIntegers) {
     TempDir dir;
-    dir.write("a.ini",
-              "[S]\n  Name  =  spaced value  \nq=\"quoted\"\nhex=0x1F\nneg=-5\nbad=12abc\nhuge=99999999999\n"
-              "empty=\nbytes=\xB3\xF3\xBF\x81\n");
+    dir.write("a.ini", "[S]\n  Name  =  spaced value  \nq=\"quoted\"\nhex=0x1F\nneg=-5\nbad=12abc\nhuge=99999999999\n"
+                       "empty=\nbytes=\xB3\xF3\xBF\x81\n");
     const TIniFile ini(dir.file("a.ini"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("NAME"), QStringLiteral("d")), QStringLiteral("spaced value"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("NAME"), QStringLiteral("d")),
+              QStringLiteral("spaced value"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("q"), QString()), QStringLiteral("quoted"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("missing"), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("empty"), QStringLiteral("d")), QString());
     EXPECT_EQ(toCp1250(ini.ReadString(QStringLiteral("S"), QStringLiteral("bytes"), QString())), "\xB3\xF3\xBF\x81");
-    struct Case { const char* key; int expected; } cases[] = {
+    struct Case {
+        const char* key;
+        int expected;
+    } cases[] = {
         {"hex", 31}, {"neg", -5}, {"bad", 7}, {"huge", 7}, {"empty", 7}, {"missing", 7},
     };
     for (const Case& c : cases)
@@ -64,21 +67,37 @@ TEST(IniFile, AFailedWriteNamesTheFileAndKeepsTheOld) {
     } catch (const EFCreateError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("Kestrova.ini")));
         EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Nie można utworzyć pliku"))) << e.Message.toStdString();
-        EXPECT_TRUE(e.Message.endsWith(QStringLiteral(": Część ścieżki nie jest katalogiem."))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.endsWith(QStringLiteral(": Część ścieżki nie jest katalogiem.")))
+            << e.Message.toStdString();
     }
     EXPECT_EQ(dir.read("blocker"), "x");
 }
 
 TEST(IniFile, IntegerTexts) {
-    struct Case { QString text; bool ok; int value; } cases[] = {
-        {QStringLiteral("0x1f"), true, 31}, {QStringLiteral("0XFFFFFFFF"), true, -1}, {QStringLiteral("0x80000000"), true, INT_MIN},
-        {QStringLiteral("0x-5"), false, 0}, {QStringLiteral("0x 5"), false, 0}, {QStringLiteral("0x+5"), false, 0},
-        {QStringLiteral("0x"), false, 0}, {QStringLiteral("0x100000000"), false, 0}, {QStringLiteral("0x5g"), false, 0},
-        {QStringLiteral("-2147483648"), true, INT_MIN}, {QStringLiteral("2147483647"), true, INT_MAX},
-        {QStringLiteral("2147483648"), false, 0}, {QStringLiteral("-2147483649"), false, 0},
-        {QStringLiteral("+7"), true, 7}, {QStringLiteral("-"), false, 0}, {QStringLiteral("1 2"), false, 0},
+    struct Case {
+        QString text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {QStringLiteral("0x1f"), true, 31},
+        {QStringLiteral("0XFFFFFFFF"), true, -1},
+        {QStringLiteral("0x80000000"), true, INT_MIN},
+        {QStringLiteral("0x-5"), false, 0},
+        {QStringLiteral("0x 5"), false, 0},
+        {QStringLiteral("0x+5"), false, 0},
+        {QStringLiteral("0x"), false, 0},
+        {QStringLiteral("0x100000000"), false, 0},
+        {QStringLiteral("0x5g"), false, 0},
+        {QStringLiteral("-2147483648"), true, INT_MIN},
+        {QStringLiteral("2147483647"), true, INT_MAX},
+        {QStringLiteral("2147483648"), false, 0},
+        {QStringLiteral("-2147483649"), false, 0},
+        {QStringLiteral("+7"), true, 7},
+        {QStringLiteral("-"), false, 0},
+        {QStringLiteral("1 2"), false, 0},
         // Trimmed by the one rule: code 32 or less, nothing else.
-        {QStringLiteral("\t\x01 12\r"), true, 12}, {QString(QChar(0xA0)) + QStringLiteral("12"), false, 0},
+        {QStringLiteral("\t\x01 12\r"), true, 12},
+        {QString(QChar(0xA0)) + QStringLiteral("12"), false, 0},
     };
     for (const Case& c : cases) {
         int v = 0;
@@ -91,7 +110,10 @@ TEST(IniFile, IntegerTexts) {
 
 TEST(IniFile, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
     TempDir dir;
-    struct Case { const char* what; std::function<void(const QString&)> make; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
         {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
         {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
     };
@@ -100,7 +122,8 @@ TEST(IniFile, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
         c.make(path);
         TIniFile ini(path);
         EXPECT_TRUE(ini.Unreadable()) << c.what;
-        EXPECT_TRUE(ini.ReadError().startsWith(QStringLiteral("Nie można odczytać pliku"))) << ini.ReadError().toStdString();
+        EXPECT_TRUE(ini.ReadError().startsWith(QStringLiteral("Nie można odczytać pliku")))
+            << ini.ReadError().toStdString();
         EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
         ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
         EXPECT_THROW(ini.UpdateFile(), EFCreateError) << c.what;

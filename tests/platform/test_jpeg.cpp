@@ -52,11 +52,11 @@ TEST(Jpeg, DecodesAtTheSmallestScaleNotBelowTheSizeAsked) {
     const struct {
         QSize picture, expected;
     } cases[] = {
-        {{1600, 1200}, {200, 150}},   // 1/8
-        {{1000, 1000}, {250, 250}},   // 1/8 would be 125 wide
-        {{1064, 1136}, {133, 142}},   // exactly 1/8
-        {{400, 2000}, {150, 750}},    // 3/8: the narrow side decides
-        {{200, 100}, {200, 100}},     // smaller than asked: as it is
+        {{1600, 1200}, {200, 150}}, // 1/8
+        {{1000, 1000}, {250, 250}}, // 1/8 would be 125 wide
+        {{1064, 1136}, {133, 142}}, // exactly 1/8
+        {{400, 2000}, {150, 750}},  // 3/8: the narrow side decides
+        {{200, 100}, {200, 100}},   // smaller than asked: as it is
     };
     for (const auto& c : cases) {
         const Bytes jpg = EncodeJpeg(pasy(c.picture.width(), c.picture.height()), 85);
@@ -86,7 +86,8 @@ TEST(Jpeg, DataThatLiesOrIsCutShortGivesNoPicture) {
     // An end marker in the middle of the picture's coded data.
     const size_t sos = jpg.find("\xFF\xDA");
     ASSERT_NE(sos, Bytes::npos);
-    const size_t data = sos + 2 + (static_cast<unsigned char>(jpg[sos + 2]) << 8 | static_cast<unsigned char>(jpg[sos + 3]));
+    const size_t data =
+        sos + 2 + (static_cast<unsigned char>(jpg[sos + 2]) << 8 | static_cast<unsigned char>(jpg[sos + 3]));
     Bytes bledne = jpg;
     const size_t mid = data + (jpg.size() - data) / 2;
     bledne[mid] = '\xFF';

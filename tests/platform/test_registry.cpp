@@ -75,11 +75,19 @@ TEST_F(Registry, WrongTypesAndMissingValues) {
         }
     };
     unsigned char buf[4];
-    EXPECT_EQ(raises([&] { r.ReadString(QStringLiteral("n")); }, QStringLiteral("Invalid data type for 'n'")), QString());
-    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("s")); }, QStringLiteral("Invalid data type for 's'")), QString());
-    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); }, QStringLiteral("Nie można odczytać danych wartości 'none'")), QString());
-    EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("b"), buf, 4); }, QStringLiteral("Invalid data type for 'b'")), QString());
-    EXPECT_EQ(raises([&] { r.ReadBinaryData(QStringLiteral("n"), buf, 4); }, QStringLiteral("Invalid data type for 'n'")), QString());
+    EXPECT_EQ(raises([&] { r.ReadString(QStringLiteral("n")); }, QStringLiteral("Invalid data type for 'n'")),
+              QString());
+    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("s")); }, QStringLiteral("Invalid data type for 's'")),
+              QString());
+    EXPECT_EQ(raises([&] { r.ReadInteger(QStringLiteral("none")); },
+                     QStringLiteral("Nie można odczytać danych wartości 'none'")),
+              QString());
+    EXPECT_EQ(
+        raises([&] { r.ReadBinaryData(QStringLiteral("b"), buf, 4); }, QStringLiteral("Invalid data type for 'b'")),
+        QString());
+    EXPECT_EQ(
+        raises([&] { r.ReadBinaryData(QStringLiteral("n"), buf, 4); }, QStringLiteral("Invalid data type for 'n'")),
+        QString());
     EXPECT_EQ(r.ReadString(QStringLiteral("none")), QString());
     EXPECT_EQ(r.ReadBinaryData(QStringLiteral("none"), buf, 4), 0);
     EXPECT_EQ(r.GetDataSize(QStringLiteral("s")), 2);
@@ -104,7 +112,10 @@ TEST_F(Registry, ClassesRootLivesInLocalMachineAndKeysDeleteWithSubkeys) {
 }
 
 TEST_F(Registry, AReadOnlyRootRefusesCreationAndWrites) {
-    { TRegistry r = open(HKEY_LOCAL_MACHINE, QStringLiteral("\\Software\\K")); r.WriteInteger(QStringLiteral("v"), 1); }
+    {
+        TRegistry r = open(HKEY_LOCAL_MACHINE, QStringLiteral("\\Software\\K"));
+        r.WriteInteger(QStringLiteral("v"), 1);
+    }
     const QString file = RegistryStore::FileFor(HKEY_LOCAL_MACHINE);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadUser);
     const auto before = store.read(QStringLiteral("HKEY_LOCAL_MACHINE.reg"));
@@ -120,7 +131,10 @@ TEST_F(Registry, AReadOnlyRootRefusesCreationAndWrites) {
 }
 
 TEST_F(Registry, AMalformedFileNamesFileAndLineAndIsNeverOverwritten) {
-    struct Case { const char* text; const char* line; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {
         {"not a registry file\r\n", "wiersz 1"},
         {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:zz\r\n", "wiersz 4"},
         {"REGEDIT4\r\n\"v\"=\"x\"\r\n", "wiersz 2"},
@@ -136,7 +150,8 @@ TEST_F(Registry, AMalformedFileNamesFileAndLineAndIsNeverOverwritten) {
             r.WriteString(QStringLiteral("w"), QStringLiteral("x"));
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const ERegistryException& e) {
-            EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")) && e.Message.contains(QString::fromLatin1(c.line)) &&
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")) &&
+                        e.Message.contains(QString::fromLatin1(c.line)) &&
                         e.Message.contains(QStringLiteral("nie jest poprawnym tekstem REGEDIT4")))
                 << e.Message.toStdString();
         }
@@ -155,7 +170,7 @@ TEST_F(Registry, HandEditedFilesAreRead) {
     EXPECT_EQ(r.ReadRaw(QStringLiteral("long")), Bytes("\x01\x02\x03\x04", 4));
     EXPECT_EQ(r.ReadString(QStringLiteral("e")), QStringLiteral("%"));
     EXPECT_EQ(r.GetDataType(QStringLiteral("m")), rdUnknown);
-    r.WriteInteger(QStringLiteral("n"), 1);   // rewriting keeps what it does not know
+    r.WriteInteger(QStringLiteral("n"), 1); // rewriting keeps what it does not know
     EXPECT_EQ(r.ReadRaw(QStringLiteral("m")), Bytes("a\0\0", 3));
     EXPECT_TRUE(r.KeyExists(QStringLiteral("\\A")));
 }
@@ -165,7 +180,8 @@ TEST_F(Registry, TwoProgramsWritingAtOnceLoseNothing) {
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int w = 0; w < 4; ++w) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("write"), QStringLiteral("w%1_").arg(w), QString::number(perWriter)});
+        p->start(QStringLiteral(PLATFORM_PEER),
+                 {QStringLiteral("write"), QStringLiteral("w%1_").arg(w), QString::number(perWriter)});
         writers.push_back(std::move(p));
     }
     for (auto& p : writers) {
@@ -198,17 +214,22 @@ TEST_F(Registry, TheRunValueIsMirroredToAnAutostartEntry) {
 }
 
 TEST_F(Registry, NamesWithControlCharactersAreRefusedBeforeAnythingIsWritten) {
-    { TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\K")); r.WriteString(QStringLiteral("v"), QStringLiteral("1")); }
+    {
+        TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\K"));
+        r.WriteString(QStringLiteral("v"), QStringLiteral("1"));
+    }
     const auto before = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
-    const QString bad[] = {QStringLiteral("a\rb"), QStringLiteral("a\nb"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-                           QStringLiteral("tab\there"), QString(QChar(0x1F)), QStringLiteral("end\r\n")};
+    const QString bad[] = {
+        QStringLiteral("a\rb"),      QStringLiteral("a\nb"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+        QStringLiteral("tab\there"), QString(QChar(0x1F)),   QStringLiteral("end\r\n")};
     for (const QString& name : bad) {
         TRegistry r;
         r.RootKey = HKEY_CURRENT_USER;
         ASSERT_TRUE(r.OpenKey(QStringLiteral("\\K"), false));
         EXPECT_THROW(r.WriteString(name, QStringLiteral("x")), ERegistryException) << name.toStdString();
         EXPECT_THROW(r.WriteInteger(name, 1), ERegistryException);
-        EXPECT_THROW(r.OpenKey(QStringLiteral("\\K\\") + name + QStringLiteral("\\DefaultIcon"), true), ERegistryException);
+        EXPECT_THROW(r.OpenKey(QStringLiteral("\\K\\") + name + QStringLiteral("\\DefaultIcon"), true),
+                     ERegistryException);
         EXPECT_FALSE(r.KeyExists(QStringLiteral("\\K\\") + name));
         EXPECT_EQ(store.read(QStringLiteral("HKEY_CURRENT_USER.reg")), before) << name.toStdString();
     }
@@ -221,12 +242,16 @@ TEST_F(Registry, NamesWithControlCharactersAreRefusedBeforeAnythingIsWritten) {
 TEST_F(Registry, KeyDepthAndNameLengthsFollowTheRegistryLimits) {
     auto path = [](int levels, int nameLength) {
         QString p;
-        for (int i = 0; i < levels; ++i) p += QLatin1Char('\\') + QString(i == levels - 1 ? nameLength : 1, QLatin1Char('k'));
+        for (int i = 0; i < levels; ++i)
+            p += QLatin1Char('\\') + QString(i == levels - 1 ? nameLength : 1, QLatin1Char('k'));
         return p;
     };
-    struct Case { int levels, keyName, valueName; bool stored; } cases[] = {
-        {512, 1, 1, true}, {513, 1, 1, false}, {1, 255, 1, true}, {1, 256, 1, false},
-        {1, 1, 16383, true}, {1, 1, 16384, false},
+    struct Case {
+        int levels, keyName, valueName;
+        bool stored;
+    } cases[] = {
+        {512, 1, 1, true},  {513, 1, 1, false},  {1, 255, 1, true},
+        {1, 256, 1, false}, {1, 1, 16383, true}, {1, 1, 16384, false},
     };
     for (const Case& c : cases) {
         const auto before = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
@@ -238,8 +263,7 @@ TEST_F(Registry, KeyDepthAndNameLengthsFollowTheRegistryLimits) {
                 r.WriteInteger(QString(c.valueName, QLatin1Char('v')), 1);
                 stored = true;
             }
-        } catch (const ERegistryException&) {
-        }
+        } catch (const ERegistryException&) {}
         EXPECT_EQ(stored, c.stored) << c.levels << " " << c.keyName << " " << c.valueName;
         if (!c.stored) {
             // A refused key leaves the file as it was; beside a refused value name
@@ -284,7 +308,10 @@ TEST_F(Registry, ACommentEndingInABackslashHidesNothing) {
 }
 
 TEST_F(Registry, TheParsedFileIsKeptOnlyWhileTheFileIsTheSame) {
-    { TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\A")); r.WriteString(QStringLiteral("v"), QStringLiteral("one")); }
+    {
+        TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\A"));
+        r.WriteString(QStringLiteral("v"), QStringLiteral("one"));
+    }
     const auto first = RegistryStore::Load(HKEY_CURRENT_USER);
     EXPECT_EQ(RegistryStore::Load(HKEY_CURRENT_USER), first) << "an unchanged file is not parsed again";
     const QString file = RegistryStore::FileFor(HKEY_CURRENT_USER);
@@ -329,7 +356,10 @@ TEST_F(Registry, TheParsedFileIsKeptOnlyWhileTheFileIsTheSame) {
 TEST_F(Registry, AStoreFileThatIsNoFileIsAnErrorAndNeverWaits) {
     const QString file = RegistryStore::FileFor(HKEY_CURRENT_USER);
     QDir().mkpath(RegistryStore::Directory());
-    struct Case { const char* what; std::function<void()> make; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
         {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
         {"folder", [&] { ASSERT_TRUE(QDir().mkpath(file)); }},
     };
@@ -341,7 +371,8 @@ TEST_F(Registry, AStoreFileThatIsNoFileIsAnErrorAndNeverWaits) {
             r.OpenKey(QStringLiteral("\\A"), false);
             ADD_FAILURE() << "no error for a " << c.what;
         } catch (const ERegistryException& e) {
-            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Nie można odczytać pliku rejestru"))) << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("Nie można odczytać pliku rejestru")))
+                << e.Message.toStdString();
             EXPECT_TRUE(e.Message.contains(QStringLiteral("HKEY_CURRENT_USER.reg")));
         }
         EXPECT_THROW(r.OpenKey(QStringLiteral("\\A"), true), ERegistryException);
@@ -355,9 +386,10 @@ TEST_F(Registry, AStoreFileThatIsNoFileIsAnErrorAndNeverWaits) {
 TEST_F(Registry, WhatAKilledSaveLeftBesideTheStoreIsRemoved) {
     QDir().mkpath(RegistryStore::Directory());
     store.write(QStringLiteral("HKEY_CURRENT_USER.reg"), "REGEDIT4\r\n");
-    const QString left[] = {QStringLiteral("HKEY_CURRENT_USER.reg.aB3xYz"), QStringLiteral("HKEY_CURRENT_USER.reg.Q12345")};
-    const QString kept[] = {QStringLiteral("HKEY_CURRENT_USER.reg.notes"), QStringLiteral("HKEY_CURRENT_USER.reg.1234567"),
-                            QStringLiteral("other.reg.aB3xYz")};
+    const QString left[] = {QStringLiteral("HKEY_CURRENT_USER.reg.aB3xYz"),
+                            QStringLiteral("HKEY_CURRENT_USER.reg.Q12345")};
+    const QString kept[] = {QStringLiteral("HKEY_CURRENT_USER.reg.notes"),
+                            QStringLiteral("HKEY_CURRENT_USER.reg.1234567"), QStringLiteral("other.reg.aB3xYz")};
     for (const QString& n : left) store.write(n, "REGEDIT4\r\n[HKEY_CURRENT_USER\\half");
     for (const QString& n : kept) store.write(n, "x");
     TRegistry r;
@@ -368,7 +400,9 @@ TEST_F(Registry, WhatAKilledSaveLeftBesideTheStoreIsRemoved) {
 }
 
 TEST(DesktopExec, QuotingFollowsTheDesktopEntryRules) {
-    struct Case { QString path, exec; } cases[] = {
+    struct Case {
+        QString path, exec;
+    } cases[] = {
         {QStringLiteral("/usr/bin/Kestrova"), QStringLiteral("/usr/bin/Kestrova")},
         {QStringLiteral("/a b/K"), QStringLiteral("\"/a b/K\"")},
         {QStringLiteral("/a\"b/K"), QStringLiteral("\"/a\\\\\"b/K\"")},

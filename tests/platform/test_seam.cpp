@@ -27,7 +27,13 @@ using testing_support::fake;
 // The desktop's box: the buttons and default button that the Windows style
 // asks for, and the answer code of the button pressed.
 TEST(DesktopMessageBox, StylesGiveTheirButtonsAndAnswers) {
-    struct Case { unsigned flags; int buttons; int press; int answer; QMessageBox::Icon icon; } cases[] = {
+    struct Case {
+        unsigned flags;
+        int buttons;
+        int press;
+        int answer;
+        QMessageBox::Icon icon;
+    } cases[] = {
         {MB_OK, 1, -1, IDOK, QMessageBox::NoIcon},
         {MB_OKCANCEL | MB_ICONSTOP | MB_DEFBUTTON2, 2, -1, IDCANCEL, QMessageBox::Critical},
         {MB_YESNO | MB_ICONQUESTION, 2, -1, IDYES, QMessageBox::Question},
@@ -45,8 +51,10 @@ TEST(DesktopMessageBox, StylesGiveTheirButtonsAndAnswers) {
             seenButtons = static_cast<int>(box->buttons().size());
             seenIcon = box->icon();
             // -1 presses the default button; otherwise by position in Yes, No, Cancel, Ok.
-            const QMessageBox::StandardButton order[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok};
-            QAbstractButton* b = c.press < 0 ? static_cast<QAbstractButton*>(box->defaultButton()) : box->button(order[c.press]);
+            const QMessageBox::StandardButton order[] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel,
+                                                         QMessageBox::Ok};
+            QAbstractButton* b =
+                c.press < 0 ? static_cast<QAbstractButton*>(box->defaultButton()) : box->button(order[c.press]);
             ASSERT_NE(b, nullptr);
             b->click();
         });
@@ -85,10 +93,14 @@ TEST(QtApplication, PolishButtonsAndTheFormsFonts) {
 // The file dialog's filter box shows each filter's name as the program
 // wrote it, the patterns not repeated after it.
 TEST(DesktopFileDialog, FilterNamesReadAsWritten) {
-    struct Case { const char* filter; QStringList shown; } cases[] = {
+    struct Case {
+        const char* filter;
+        QStringList shown;
+    } cases[] = {
         {"Wszystkie pliki (*.*)|*.*", {QStringLiteral("Wszystkie pliki (*.*)")}},
         {"Tablice QVN|*.qvn", {QStringLiteral("Tablice QVN")}},
-        {"Obrazy|*.bmp;*.jpg|Wszystkie pliki (*.*)|*.*", {QStringLiteral("Obrazy"), QStringLiteral("Wszystkie pliki (*.*)")}},
+        {"Obrazy|*.bmp;*.jpg|Wszystkie pliki (*.*)|*.*",
+         {QStringLiteral("Obrazy"), QStringLiteral("Wszystkie pliki (*.*)")}},
     };
     DesktopSeam desktop;
     for (const Case& c : cases) {

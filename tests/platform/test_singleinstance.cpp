@@ -20,7 +20,7 @@ TEST(SingleInstance, ASecondHolderIsToldAndAKilledHolderLeavesNothing) {
         SingleInstance other(QStringLiteral("OtherName"));
         EXPECT_EQ(other.LastError(), 0u);
     }
-    holder.kill();   // no chance to clean up
+    holder.kill(); // no chance to clean up
     ASSERT_TRUE(holder.waitForFinished(20000));
     SingleInstance third(QStringLiteral("TestInstance"));
     EXPECT_EQ(third.LastError(), 0u);

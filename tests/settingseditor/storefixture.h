@@ -47,7 +47,7 @@ inline Bytes Bin(std::initializer_list<int> bytes) {
 struct Put {
     HKEY root;
     const char* key;
-    const char* name;   // "" the default value; nullptr: only the key
+    const char* name; // "" the default value; nullptr: only the key
     std::uint32_t type;
     Bytes data;
 };
@@ -57,9 +57,7 @@ protected:
     testing_support::TempDir dir;
     testing_support::TempRegistry registry;
 
-    void SetUp() override {
-        InitRegistryStrings();
-    }
+    void SetUp() override { InitRegistryStrings(); }
 
     QString StoreFile(HKEY root) const { return plat::RegistryStore::FileFor(root); }
     // A store file written by hand.

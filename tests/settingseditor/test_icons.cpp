@@ -50,13 +50,15 @@ public:
         const QRgb colours[3] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF};
         const char* names[3] = {"red", "green", "blue"};
         for (int i = 0; i < 3; ++i) {
-            SavePng(d, QString::fromLatin1(names[i]) + ".png", QuarterImage(32, colours[i], colours[i], 0xFFFFFFFF, colours[i]));
+            SavePng(d, QString::fromLatin1(names[i]) + ".png",
+                    QuarterImage(32, colours[i], colours[i], 0xFFFFFFFF, colours[i]));
             MakeIco(d, QString::fromLatin1(names[i]) + ".ico", {QString::fromLatin1(names[i]) + ".png"});
         }
         QStringList rc;
         for (int k = 0; k < 40; ++k) {
             const QString png = QStringLiteral("l%1.png").arg(k), ico = QStringLiteral("l%1.ico").arg(k);
-            SavePng(d, png, QuarterImage(32, qRgb(k * 6, 0, 0), qRgb(0, k * 6, 0), qRgb(0, 0, k * 6), qRgb(255 - k, 128, k)));
+            SavePng(d, png,
+                    QuarterImage(32, qRgb(k * 6, 0, 0), qRgb(0, k * 6, 0), qRgb(0, 0, k * 6), qRgb(255 - k, 128, k)));
             MakeIco(d, ico, {png});
             rc << QStringLiteral("%1 ICON \"%2\"").arg(k + 1).arg(ico);
         }
@@ -75,7 +77,7 @@ protected:
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm2> picker;
     QString startDir;
-    TempDir work;   // the current directory of the test
+    TempDir work; // the current directory of the test
 
     void SetUp() override {
         StoreTest::SetUp();
@@ -122,35 +124,43 @@ TEST_F(IconPage, WhereARowsIconIsFound) {
         const char* what;
         std::vector<Put> puts;
         int row;
-        const char* shows;   // nullptr: the question mark
+        const char* shows; // nullptr: the question mark
     } cases[] = {
         {"per-user override before class before Shell Icons",
          {{HKEY_CURRENT_USER, kMyComputerUser, "", REG_SZ, "red.ico,0"},
           {HKEY_CLASSES_ROOT, kMyComputerIcon, "", REG_SZ, "green.ico,0"},
           {HKEY_LOCAL_MACHINE, kShellIcons, "15", REG_SZ, "blue.ico,0"}},
-         0, "red.ico"},
+         0,
+         "red.ico"},
         {"class before Shell Icons",
          {{HKEY_CLASSES_ROOT, kMyComputerIcon, "", REG_SZ, "green.ico,0"},
           {HKEY_LOCAL_MACHINE, kShellIcons, "15", REG_SZ, "blue.ico,0"}},
-         0, "green.ico"},
+         0,
+         "green.ico"},
         {"Shell Icons alone", {{HKEY_LOCAL_MACHINE, kShellIcons, "15", REG_SZ, "blue.ico,0"}}, 0, "blue.ico"},
         {"an expandable string counts as absent",
          {{HKEY_CURRENT_USER, kMyComputerUser, "", REG_EXPAND_SZ, Bytes("red.ico,0", 10)},
           {HKEY_CLASSES_ROOT, kMyComputerIcon, "", REG_SZ, "green.ico,0"}},
-         0, "green.ico"},
+         0,
+         "green.ico"},
         {"the first place wins even naming a missing file",
          {{HKEY_CLASSES_ROOT, kMyComputerIcon, "", REG_SZ, "missing.ico,0"},
           {HKEY_LOCAL_MACHINE, kShellIcons, "15", REG_SZ, "blue.ico,0"}},
-         0, nullptr},
+         0,
+         nullptr},
         {"row 1 ignores Shell Icons 20", {{HKEY_LOCAL_MACHINE, kShellIcons, "20", REG_SZ, "blue.ico,0"}}, 1, nullptr},
         {"row 23 uses Shell Icons 20", {{HKEY_LOCAL_MACHINE, kShellIcons, "20", REG_SZ, "blue.ico,0"}}, 23, "blue.ico"},
         {"row 1 from its class", {{HKEY_CLASSES_ROOT, kMyDocumentsIcon, "", REG_SZ, "red.ico,0"}}, 1, "red.ico"},
         {"full bin by its value name",
-         {{HKEY_CLASSES_ROOT, kBinIcon, "full", REG_SZ, "red.ico,0"}, {HKEY_CLASSES_ROOT, kBinIcon, "empty", REG_SZ, "blue.ico,0"}},
-         3, "red.ico"},
+         {{HKEY_CLASSES_ROOT, kBinIcon, "full", REG_SZ, "red.ico,0"},
+          {HKEY_CLASSES_ROOT, kBinIcon, "empty", REG_SZ, "blue.ico,0"}},
+         3,
+         "red.ico"},
         {"empty bin by its value name",
-         {{HKEY_CLASSES_ROOT, kBinIcon, "full", REG_SZ, "red.ico,0"}, {HKEY_CLASSES_ROOT, kBinIcon, "empty", REG_SZ, "blue.ico,0"}},
-         4, "blue.ico"},
+         {{HKEY_CLASSES_ROOT, kBinIcon, "full", REG_SZ, "red.ico,0"},
+          {HKEY_CLASSES_ROOT, kBinIcon, "empty", REG_SZ, "blue.ico,0"}},
+         4,
+         "blue.ico"},
         {"a library's icon by index", {{HKEY_LOCAL_MACHINE, kShellIcons, "3", REG_SZ, "lib40.dll,7"}}, 9, "lib40.dll"},
         {"a full path", {{HKEY_LOCAL_MACHINE, kShellIcons, "4", REG_SZ, ""}}, 10, "green.ico"},
     };
@@ -195,7 +205,7 @@ TEST_F(IconPage, ABadLocationEndsThePass) {
         {"red.ico,x1", "'x1' is not a valid integer value."},
         {"red.ico,$1", "'$1' is not a valid integer value."},
         {"red.ico,", "'' is not a valid integer value."},
-        {"red.ico,3", "Nie można zastąpić obrazu."},   // the file holds no such icon
+        {"red.ico,3", "Nie można zastąpić obrazu."}, // the file holds no such icon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
@@ -269,12 +279,12 @@ TEST_F(IconPage, ApplyStoresTheChangedRowsInTheirPlaces) {
         HKEY root;
         const char* key;
         const char* name;
-        const char* data;   // nullptr: no such value
+        const char* data; // nullptr: no such value
     } wants[] = {
         {HKEY_CLASSES_ROOT, kMyComputerIcon, "", "red.ico,0"},
         {HKEY_LOCAL_MACHINE, kShellIcons, "15", "red.ico,0"},
         {HKEY_CLASSES_ROOT, kMyDocumentsIcon, "", "blue.ico,0"},
-        {HKEY_LOCAL_MACHINE, kShellIcons, "20", nullptr},   // row 1 is class only
+        {HKEY_LOCAL_MACHINE, kShellIcons, "20", nullptr}, // row 1 is class only
         {HKEY_CLASSES_ROOT, kBinIcon, "empty", "green.ico,0"},
         {HKEY_CLASSES_ROOT, kBinIcon, "full", nullptr},
         {HKEY_LOCAL_MACHINE, kShellIcons, "31", "green.ico,0"},
@@ -338,7 +348,8 @@ TEST_F(IconPage, DefaultStoresTheStockLibrarysIcon) {
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, kMyComputerIcon, "")->data.substr(0, 14), std::string("shell32.dll,15"));
     // The read pass finds the file only in the current folder.
     for (int row : {0, 9, 19, 28, 38}) EXPECT_TRUE(Question(row)) << row;
-    ASSERT_TRUE(QFile::copy(plat::SystemFolder() + QStringLiteral("/shell32.dll"), work.file(QStringLiteral("shell32.dll"))));
+    ASSERT_TRUE(
+        QFile::copy(plat::SystemFolder() + QStringLiteral("/shell32.dll"), work.file(QStringLiteral("shell32.dll"))));
     Read();
     for (int row : {0, 9, 19, 28, 38})
         EXPECT_TRUE(Shows(row, plat::StockShellIcon(SystemIconTable[row].ShellIndex().toInt()))) << row;
@@ -422,7 +433,8 @@ TEST_F(Picker, StartsOnTheCurrentDirectoryPruned) {
     EXPECT_EQ(Files(), QStringList({"blue.ico", "green.ico", "lib40.dll", "red.ico"}));
     EXPECT_EQ(picker->FilterComboBox1->currentIndex(), 0);
     EXPECT_EQ(picker->FilterComboBox1->count(), 5);
-    EXPECT_EQ(picker->FileNameEdit->text(), QStringLiteral("*.ico;*.exe;*.dll;*.cpl;*.drv;*.ocx;*.vbx;*.icl;*.il;*.nil"));
+    EXPECT_EQ(picker->FileNameEdit->text(),
+              QStringLiteral("*.ico;*.exe;*.dll;*.cpl;*.drv;*.ocx;*.vbx;*.icl;*.il;*.nil"));
 }
 
 TEST_F(Picker, AFolderChangePrunesAndBecomesTheCurrentDirectory) {
@@ -453,7 +465,7 @@ TEST_F(Picker, EveryFilterChoicePrunesOnce) {
         QStringList files;
         int examined;
     } steps[] = {
-        {4, {"BLUE.ICO", "lib40.dll", "red.ico"}, 7},   // every file, then those with icons
+        {4, {"BLUE.ICO", "lib40.dll", "red.ico"}, 7}, // every file, then those with icons
         {1, {"BLUE.ICO", "red.ico"}, 2},
         {2, {"lib40.dll"}, 3},
         {3, {}, 0},
@@ -504,7 +516,8 @@ TEST_F(Picker, ClosingWithoutChoosingChangesNothing) {
     picker->DirectoryListBox1->SetDirectory(folder.path());
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
         {"Anuluj", [&] { picker->CancelButton->click(); }},
-        {"Esc", [&] {
+        {"Esc",
+         [&] {
              QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(picker.get(), &esc);
          }},

@@ -76,7 +76,7 @@ TEST_F(ReadPass, PresentGroupSetsAllItsRowsOnly) {
         const bool inGroup6 = row >= 43 && row <= 46;
         EXPECT_EQ(controls.sets[static_cast<size_t>(row)], inGroup6 ? 1 : 0) << row;
     }
-    EXPECT_EQ(controls.text[43], QString());   // no MenuShowDelay: emptied
+    EXPECT_EQ(controls.text[43], QString()); // no MenuShowDelay: emptied
 }
 
 TEST_F(ReadPass, NeverChangesTheStoreAndIsStable) {
@@ -132,8 +132,8 @@ TEST_F(ApplyPass, UnmarkedRowsAreNeverWritten) {
             {HKEY_CLASSES_ROOT, kBinFolder, "Attributes", REG_BINARY, Bin({0x40, 1, 0, 0x20})},
             {HKEY_CURRENT_USER, kPolicyExplorer, "NoDrives", REG_DWORD, Dw(4)}});
     RecordingControls controls;
-    controls.checked.fill(true);   // every box differs from the registry...
-    controls.marked[3] = true;     // ...but only NoLogOff is marked
+    controls.checked.fill(true); // every box differs from the registry...
+    controls.marked[3] = true;   // ...but only NoLogOff is marked
     ApplyOptions(controls);
     EXPECT_EQ(Value(HKEY_CURRENT_USER, kPolicyExplorer, "NoRun")->data, Dw(5));
     EXPECT_EQ(Value(HKEY_CURRENT_USER, kPolicyExplorer, "NoDrives")->data, Dw(4));
@@ -153,9 +153,9 @@ TEST_F(ApplyPass, LongBinaryValueStopsThePassWhereItStands) {
     } catch (const plat::ERegistryException& e) {
         EXPECT_EQ(e.Message, QStringLiteral("Invalid data type for 'Attributes'"));
     }
-    EXPECT_TRUE(Value(HKEY_CURRENT_USER, kPolicyExplorer, "NoRun").has_value());   // before: written
+    EXPECT_TRUE(Value(HKEY_CURRENT_USER, kPolicyExplorer, "NoRun").has_value()); // before: written
     EXPECT_EQ(Value(HKEY_CLASSES_ROOT, kBinFolder, "Attributes")->data, Bin({0x40, 1, 0, 0x20, 0}));
-    EXPECT_FALSE(Value(HKEY_CLASSES_ROOT, kMyComputer, "InfoTip").has_value());   // after: not run
+    EXPECT_FALSE(Value(HKEY_CLASSES_ROOT, kMyComputer, "InfoTip").has_value()); // after: not run
     EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, kCurrentVersion));
 }
 
@@ -173,10 +173,11 @@ TEST_F(ApplyPass, FailedStoreWriteRaisesFailedToSetData) {
 }
 
 TEST_F(ApplyPass, FailedDeletionIsNotReportedAsDone) {
-    PutAll({{HKEY_CURRENT_USER, kPolicyExplorer, "NoDrives", REG_DWORD, Dw(0x03FFFFFF)}, {HKEY_CURRENT_USER, kExplorer, nullptr, 0, {}}});
+    PutAll({{HKEY_CURRENT_USER, kPolicyExplorer, "NoDrives", REG_DWORD, Dw(0x03FFFFFF)},
+            {HKEY_CURRENT_USER, kExplorer, nullptr, 0, {}}});
     BreakStoreLock();
     RecordingControls controls;
-    controls.marked[15] = true;   // cleared: the value should go
+    controls.marked[15] = true; // cleared: the value should go
     EXPECT_THROW(ApplyOptions(controls), plat::ERegistryException);
     EXPECT_TRUE(Value(HKEY_CURRENT_USER, kPolicyExplorer, "NoDrives").has_value());
 }
@@ -224,8 +225,10 @@ TEST_F(ApplyPass, AnotherWriterAtTheSameTimeLosesNothing) {
     other.join();
     ASSERT_FALSE(failed);
     for (int i = 0; i < kValues; ++i)
-        EXPECT_TRUE(Value(HKEY_CURRENT_USER, "Software\\Other", QStringLiteral("v%1").arg(i).toLatin1().constData())) << i;
-    EXPECT_EQ(plat::RegistryStore::Read(HKEY_CURRENT_USER).key(kPolicyExplorer)->values.size(), 17u);   // NoDrives cleared
+        EXPECT_TRUE(Value(HKEY_CURRENT_USER, "Software\\Other", QStringLiteral("v%1").arg(i).toLatin1().constData()))
+            << i;
+    EXPECT_EQ(plat::RegistryStore::Read(HKEY_CURRENT_USER).key(kPolicyExplorer)->values.size(),
+              17u); // NoDrives cleared
 }
 
 TEST_F(ApplyPass, TextWithLineBreakKeepsTheStoreReadable) {

@@ -24,10 +24,10 @@
 #include <memory>
 
 using namespace vardel2_test;
-using testing_support::fake;
 using plat::REG_BINARY;
 using plat::REG_DWORD;
 using plat::REG_SZ;
+using testing_support::fake;
 
 namespace {
 
@@ -95,12 +95,13 @@ TEST_F(Window, EveryRowHasItsControlOnItsPage) {
     const struct {
         int first, last;
         QWidget* page;
-    } pages[] = {{2, 11, form->MenuStart}, {27, 27, form->Ograniczenia}, {28, 40, form->Ograniczenia2},
-                 {51, 61, form->Podpowiedzi}, {62, 64, form->Eksplorator}, {65, 67, form->System}};
+    } pages[] = {{2, 11, form->MenuStart},    {27, 27, form->Ograniczenia}, {28, 40, form->Ograniczenia2},
+                 {51, 61, form->Podpowiedzi}, {62, 64, form->Eksplorator},  {65, 67, form->System}};
     for (const auto& p : pages)
         for (int row = p.first; row <= p.last; ++row) EXPECT_TRUE(p.page->isAncestorOf(form->RowControl(row))) << row;
     EXPECT_EQ(form->findChildren<QCheckBox*>().size(), 54);
-    EXPECT_EQ(form->BoxNoSetFolders->text(), QStringLiteral("Ukryj funkcję 'Ustawienia' -> 'Panel Sterowania' i 'Drukarki'"));
+    EXPECT_EQ(form->BoxNoSetFolders->text(),
+              QStringLiteral("Ukryj funkcję 'Ustawienia' -> 'Panel Sterowania' i 'Drukarki'"));
     EXPECT_EQ(form->NoNetSetupBox->parentWidget(), static_cast<QWidget*>(form->GroupBox4));
     // At its place; a caption wider than drawn for takes the room beside it.
     EXPECT_EQ(form->NoNetSetupBox->pos(), QPoint(8, 0));
@@ -171,10 +172,11 @@ TEST_F(Window, MasterBoxesAfterReadAndOnClick) {
             {HKEY_CURRENT_USER, kPolicyNetwork, "NoNetSetup", REG_DWORD, Dw(1)},
             {HKEY_CURRENT_USER, kPolicyNetwork, "NoNetSetupIDPage", REG_DWORD, Dw(1)}});
     Open();
-    for (QCheckBox* b : {form->NoPwdPageBox, form->NoAdminPageBox, form->NoProfilePageBox, form->NoNetSetupIDPageBox,
-                         form->NoNetSetupSecurityPageBox, form->NoFileSharingControlBox, form->NoPrintSharingControlBox})
+    for (QCheckBox* b :
+         {form->NoPwdPageBox, form->NoAdminPageBox, form->NoProfilePageBox, form->NoNetSetupIDPageBox,
+          form->NoNetSetupSecurityPageBox, form->NoFileSharingControlBox, form->NoPrintSharingControlBox})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(form->NoNetSetupIDPageBox->isChecked());   // its own value
+    EXPECT_TRUE(form->NoNetSetupIDPageBox->isChecked()); // its own value
     EXPECT_TRUE(form->NoDispBackgroundPageBox->isEnabled());
     EXPECT_EQ(form->ChangeCount, 0);
     EXPECT_FALSE(Blue(form->NoSecCPLBox));
@@ -197,13 +199,13 @@ TEST_F(Window, MenuDelayEditTakesDigitsOnly) {
     e->setCursorPosition(0);
     Type(e, Qt::Key_X, QStringLiteral("x"));
     EXPECT_EQ(e->text(), QStringLiteral("40"));
-    Type(e, Qt::Key_Delete, QString());           // still refused
+    Type(e, Qt::Key_Delete, QString()); // still refused
     EXPECT_EQ(e->text(), QStringLiteral("40"));
-    Type(e, Qt::Key_Aacute, QStringLiteral("á"));  // above code 127
+    Type(e, Qt::Key_Aacute, QStringLiteral("á")); // above code 127
     EXPECT_EQ(e->text(), QStringLiteral("40"));
     Type(e, Qt::Key_5, QStringLiteral("5"));
     EXPECT_EQ(e->text(), QStringLiteral("540"));
-    Type(e, Qt::Key_Delete, QString());            // accepted state again
+    Type(e, Qt::Key_Delete, QString()); // accepted state again
     EXPECT_EQ(e->text(), QStringLiteral("50"));
     EXPECT_EQ(form->ChangeCount, 2);
     // Characters composed by an input method pass the same filter.
@@ -225,7 +227,7 @@ TEST_F(Window, MenuDelayShowsALongerStoredTextWholeAndTypesNoFurther) {
     QLineEdit* e = form->EditMenuShowDelay;
     EXPECT_EQ(e->text(), QStringLiteral("  400 "));
     e->setCursorPosition(static_cast<int>(e->text().size()));
-    Type(e, Qt::Key_1, QStringLiteral("1"));   // over the four characters one may type
+    Type(e, Qt::Key_1, QStringLiteral("1")); // over the four characters one may type
     EXPECT_EQ(e->text(), QStringLiteral("  400 "));
     EXPECT_EQ(form->ChangeCount, 0);
     Type(e, Qt::Key_Backspace, QStringLiteral("\b"));
@@ -267,14 +269,14 @@ TEST_F(Window, MenuDelayFallbackMarksOnlyAfterTyping) {
 TEST_F(Window, ApplyWritesMarkedRowsAndRereads) {
     Open();
     form->NoDrivesBox->click();
-    form->FlexibleBinBox->click();   // no "Attributes" value: never created
+    form->FlexibleBinBox->click(); // no "Attributes" value: never created
     ASSERT_EQ(form->ChangeCount, 2);
     form->ZastosujButton->click();
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_EQ(Value(HKEY_CURRENT_USER, kPolicyExplorer, "NoDrives")->data, Dw(0x03FFFFFF));
     EXPECT_FALSE(Value(HKEY_CLASSES_ROOT, kBinFolder, "Attributes").has_value());
     EXPECT_TRUE(form->NoDrivesBox->isChecked());
-    EXPECT_FALSE(form->FlexibleBinBox->isChecked());   // re-read from the registry
+    EXPECT_FALSE(form->FlexibleBinBox->isChecked()); // re-read from the registry
     EXPECT_EQ(form->ChangeCount, 0);
     EXPECT_FALSE(Blue(form->NoDrivesBox));
     EXPECT_FALSE(form->ZastosujButton->isEnabled());
@@ -303,7 +305,7 @@ TEST_F(Window, ReadKeepsControlsOfMissingGroupsButDropsTheirMarks) {
 TEST_F(Window, FailedApplyKeepsMarksAndShowsTheError) {
     PutAll({{HKEY_CURRENT_USER, kExplorer, "link", REG_BINARY, Bin({0, 0, 0, 0, 0})}});
     Open();
-    EXPECT_FALSE(form->LinkBox->isChecked());   // a longer value does not match
+    EXPECT_FALSE(form->LinkBox->isChecked()); // a longer value does not match
     form->LinkBox->click();
     form->BoxNoRun->click();
     form->ZastosujButton->click();
@@ -325,7 +327,7 @@ TEST_F(Window, FailedApplyKeepsMarksAndShowsTheError) {
 
 TEST_F(Window, ClosingAnswers) {
     Open();
-    EXPECT_TRUE(form->close());   // nothing pending: no question
+    EXPECT_TRUE(form->close()); // nothing pending: no question
     EXPECT_TRUE(fake().boxes.empty());
 
     Open();
@@ -360,7 +362,7 @@ TEST_F(Window, HintPanelShowsTheNearestHint) {
     } cases[] = {
         {form->EditMenuShowDelay, form->MenuShowDelayPanel},
         {form->MyComputerEdit, form->Podpowiedzi},
-        {form->RestartSystemBox, form->RestartSystemBox},   // disabled counts too
+        {form->RestartSystemBox, form->RestartSystemBox}, // disabled counts too
         {form->LabelHint, form->LabelHint},
         {form->NoPwdPageBox, form->NoPwdPageBox},
         {form->Pulpit, form->Pulpit},
@@ -379,8 +381,8 @@ TEST_F(Window, WebPageLabelOpensTheHomePage) {
     const QPointF at(3, 3);
     QMouseEvent press(QEvent::MouseButtonPress, at, form->WebPageLabel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, form->WebPageLabel->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, form->WebPageLabel->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form->WebPageLabel, &press);
     QApplication::sendEvent(form->WebPageLabel, &release);
     ASSERT_EQ(fake().opened.size(), 1u);

@@ -47,8 +47,8 @@ void setRunValue(const QString& path) {
 }
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at) {
-    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -185,7 +185,7 @@ TEST(VersionBlock, ReadelfShowsTheSameBlock) {
 struct Damage {
     const char* name;
     std::function<void(QByteArray&)> apply;
-    bool sizeKnown;   // the block is still found (its content may be broken)
+    bool sizeKnown; // the block is still found (its content may be broken)
 };
 
 quint64 get(const QByteArray& f, int at, int n) {
@@ -224,7 +224,8 @@ TEST(VersionBlock, ADamagedFileGivesNoTextsAndNeverACrash) {
         {"odd entry size", [](QByteArray& f) { put(f, 0x3A, 2, 7); }, false},
         {"names section out of range", [](QByteArray& f) { put(f, 0x3E, 2, get(f, 0x3C, 2)); }, false},
         {"block size huge", [](QByteArray& f) { put(f, versionHeader(f) + 0x20, 8, quint64(1) << 40); }, false},
-        {"block offset past the end", [](QByteArray& f) { put(f, versionHeader(f) + 0x18, 8, quint64(f.size())); }, false},
+        {"block offset past the end", [](QByteArray& f) { put(f, versionHeader(f) + 0x18, 8, quint64(f.size())); },
+         false},
         {"block without its ends",
          [](QByteArray& f) {
              const int h = versionHeader(f);
@@ -232,9 +233,7 @@ TEST(VersionBlock, ADamagedFileGivesNoTextsAndNeverACrash) {
              for (int i = int(sizeof plat::VersionBlockMagic); i < n; ++i) f[at + i] = 'A';
          },
          true},
-        {"block of another kind",
-         [](QByteArray& f) { f[int(get(f, versionHeader(f) + 0x18, 8))] = 'X'; },
-         true},
+        {"block of another kind", [](QByteArray& f) { f[int(get(f, versionHeader(f) + 0x18, 8))] = 'X'; }, true},
     };
     TempDir dir;
     for (const Damage& c : cases) {
@@ -252,7 +251,8 @@ TEST(VersionBlock, ADamagedFileGivesNoTextsAndNeverACrash) {
 TEST(VersionBlock, NoFileAFolderOrAPipeHaveNoBlock) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(QStringLiteral("pipe"))).constData(), 0600), 0);
-    for (const QString& p : {dir.file(QStringLiteral("missing")), dir.path(), dir.file(QStringLiteral("pipe")), QString()})
+    for (const QString& p :
+         {dir.file(QStringLiteral("missing")), dir.path(), dir.file(QStringLiteral("pipe")), QString()})
         EXPECT_EQ(plat::GetFileVersionInfoSize(p), 0u) << p.toStdString();
 }
 
@@ -265,7 +265,8 @@ TEST(Mailto, TheAddressIsOneRecipientWhateverItHolds) {
         {QStringLiteral("a@b.pl?cc=x@y.pl"), QStringLiteral("mailto:a@b.pl%3Fcc%3Dx@y.pl?subject=Kestrova")},
         {QStringLiteral("a@b.pl,x@y.pl"), QStringLiteral("mailto:a@b.pl%2Cx@y.pl?subject=Kestrova")},
         {QStringLiteral("a@b.pl&bcc=x@y.pl"), QStringLiteral("mailto:a@b.pl%26bcc%3Dx@y.pl?subject=Kestrova")},
-        {QStringLiteral("a@b.pl\r\nBcc: x@y.pl"), QStringLiteral("mailto:a@b.pl%0D%0ABcc%3A%20x@y.pl?subject=Kestrova")},
+        {QStringLiteral("a@b.pl\r\nBcc: x@y.pl"),
+         QStringLiteral("mailto:a@b.pl%0D%0ABcc%3A%20x@y.pl?subject=Kestrova")},
         {QStringLiteral("żółw@b.pl"), QStringLiteral("mailto:%C5%BC%C3%B3%C5%82w@b.pl?subject=Kestrova")},
     };
     for (const Case& c : cases) EXPECT_EQ(MailtoAddress(c.address, QStringLiteral("Kestrova")), c.url);

@@ -57,9 +57,8 @@ struct Shown {
 };
 
 Shown look(TForm_Kalendarz& k) {
-    return {k.Calendar1->Day(),      k.Calendar1->Month(),       k.Calendar1->Year(),
-            k.SpinEdit_Rok->Value(), k.ComboBox1ItemIndex(),     k.ComboBox1->currentText(),
-            k.Panel_Data->text(),    k.SpinEdit_Rok->isEnabled()};
+    return {k.Calendar1->Day(),     k.Calendar1->Month(),       k.Calendar1->Year(),  k.SpinEdit_Rok->Value(),
+            k.ComboBox1ItemIndex(), k.ComboBox1->currentText(), k.Panel_Data->text(), k.SpinEdit_Rok->isEnabled()};
 }
 
 class Kalendarz : public ::testing::Test {
@@ -109,7 +108,11 @@ TEST_F(Kalendarz, ADateIsTakenWholeWhateverTheGridHeld) {
 }
 
 TEST_F(Kalendarz, AYearOutsideTheYearBoxMovesToTheNearerBound) {
-    struct Case { const char* given; int year; const char* panel; };
+    struct Case {
+        const char* given;
+        int year;
+        const char* panel;
+    };
     for (const Case& c : {Case{"15.06.0800", 1000, "15.06.1000"}, Case{"15.06.3500", 3000, "15.06.3000"},
                           Case{"15.06.1000", 1000, "15.06.1000"}}) {
         SCOPED_TRACE(c.given);
@@ -156,7 +159,11 @@ TEST_F(Kalendarz, TypingIntoTheMonthBoxKeepsTheMonthAndLeavingItSelectsJanuary) 
 }
 
 TEST_F(Kalendarz, TheYearBoxMovesTheGrid) {
-    struct Case { const char* given; const char* typed; const char* panel; };
+    struct Case {
+        const char* given;
+        const char* typed;
+        const char* panel;
+    };
     for (const Case& c : {Case{"15.06.2024", "2000", "15.06.2000"},
                           // 29 February into a year without it becomes the 28th.
                           Case{"29.02.2024", "2023", "28.02.2023"}, Case{"29.02.2024", "2028", "29.02.2028"},
@@ -211,11 +218,14 @@ TEST_F(Kalendarz, TheYearBoxArrowsAndLeavingKeepToTheBounds) {
 TEST_F(Kalendarz, TagOneFixesTheYearAndHidingClearsIt) {
     bool enabled = true;
     int tagAfter = -1;
-    pick(QStringLiteral("15.12.1974"), [&](TForm_Kalendarz& k) {
-        enabled = k.SpinEdit_Rok->isEnabled();
-        k.Button_OK->click();
-        tagAfter = k.Tag;
-    }, 1);
+    pick(
+        QStringLiteral("15.12.1974"),
+        [&](TForm_Kalendarz& k) {
+            enabled = k.SpinEdit_Rok->isEnabled();
+            k.Button_OK->click();
+            tagAfter = k.Tag;
+        },
+        1);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(tagAfter, 0);
 }
@@ -233,7 +243,7 @@ TEST_F(Kalendarz, EscCancelsInEveryControl) {
         SCOPED_TRACE(i);
         bool wasOpen = false;
         const Wynik r = pick(QStringLiteral("15.12.1974"), [&](TForm_Kalendarz& k) {
-            k.Calendar1->SetDay(3);   // a change that must not reach the caller
+            k.Calendar1->SetDay(3); // a change that must not reach the caller
             QWidget* w = controls[i](k);
             ASSERT_NE(w, nullptr);
             wasOpen = k.isVisible();
@@ -313,7 +323,11 @@ TEST(Kalendarz_Siatka, RefusesImpossibleDatesAndReportsRealChanges) {
     TCalendar c;
     int changes = 0;
     c.OnChange = [&] { ++changes; };
-    struct Step { const char* what; std::function<void()> act; int d, m, y, changes; };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int d, m, y, changes;
+    };
     const std::vector<Step> steps = {
         {"day 0", [&] { c.SetDay(0); }, 31, 1, 2024, 0},
         {"day 32", [&] { c.SetDay(32); }, 31, 1, 2024, 0},
@@ -354,4 +368,3 @@ TEST(Kalendarz_Siatka, PickingADayOnTheGridReportsIt) {
 }
 
 } // namespace
-

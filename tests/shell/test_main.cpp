@@ -39,9 +39,7 @@ protected:
         fake().programFolder = folder.folder();
         fake().programFile = folder.file(QStringLiteral("Kestrova"));
     }
-    void TearDown() override {
-        delete main;
-    }
+    void TearDown() override { delete main; }
     TForm_Main* start() {
         main = new TForm_Main;
         return main;
@@ -57,7 +55,8 @@ protected:
 
 const char* kFullFile =
     "[Biorytmy]\r\nUrodziny=15.12.1974\r\n"
-    "[Kontakty]\r\nOstatnia_Pozycja=1\r\nDrukuj_Osobiste=1\r\nDrukuj_Sluzbowe=0\r\nDrukuj_Komorke=1\r\nDrukuj_Email=1\r\n"
+    "[Kontakty]\r\nOstatnia_Pozycja=1\r\nDrukuj_Osobiste=1\r\nDrukuj_Sluzbowe=0\r\nDrukuj_Komorke=1\r\nDrukuj_Email="
+    "1\r\n"
     "Drukuj_10_kopii=0\r\n"
     "[Szybkie wybieranie]\r\n01_Nazwa_=\r\n01Telefon=\r\n02_Nazwa_=\r\n02Telefon=\r\n03_Nazwa_=\r\n03Telefon=\r\n"
     "04_Nazwa_=\r\n04Telefon=\r\n05_Nazwa_=\r\n05Telefon=\r\n06_Nazwa_=\r\n06Telefon=\r\n07_Nazwa_=\r\n07Telefon=\r\n"
@@ -104,16 +103,20 @@ TEST_F(Organiser, StoredValuesAreReadAndWrittenBackAsTheRulesSay) {
     EXPECT_EQ(main->TerminyNaStarcie, 2);
     main->OstatniaPozycja = 4;
     const std::string out = writtenSettings();
-    EXPECT_EQ(out.rfind("junk line\r\n[kontakty]\r\nostatnia_pozycja=5\r\nDrukuj_Sluzbowe=1\r\nDrukuj_Email=1\r\n", 0), 0u) << out;
-    for (const char* line : {"\r\nVAT1=22\r\n", "\r\nVAT2=16\r\n", "\r\n02_Nazwa_=Jan Kowalski\r\n", "\r\nUrodziny=\r\n",
-                             "\r\nZAKRES=-1\r\n"})
+    EXPECT_EQ(out.rfind("junk line\r\n[kontakty]\r\nostatnia_pozycja=5\r\nDrukuj_Sluzbowe=1\r\nDrukuj_Email=1\r\n", 0),
+              0u)
+        << out;
+    for (const char* line : {"\r\nVAT1=22\r\n", "\r\nVAT2=16\r\n", "\r\n02_Nazwa_=Jan Kowalski\r\n",
+                             "\r\nUrodziny=\r\n", "\r\nZAKRES=-1\r\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 
 TEST_F(Organiser, NonsenseInTheSettingsFileGivesTheDefaults) {
     const std::string huge(200000, 'x');
-    folder.write(QStringLiteral("Kestrova.ini"), "Urodziny=01.01.2000\nZAKRES=9\n\x81\xFF\x01garbage\n[Szybkie wybieranie\n"
-                                                 "[Kalkulacje]\nVAT1=" + huge + "\n[Szybkie wybieranie]\n01_Nazwa_=" + huge + "\n");
+    folder.write(QStringLiteral("Kestrova.ini"),
+                 "Urodziny=01.01.2000\nZAKRES=9\n\x81\xFF\x01garbage\n[Szybkie wybieranie\n"
+                 "[Kalkulacje]\nVAT1=" +
+                     huge + "\n[Szybkie wybieranie]\n01_Nazwa_=" + huge + "\n");
     start();
     EXPECT_EQ(main->DataUrodzin, QStringLiteral("15.12.1974")) << "keys before any section belong to none";
     EXPECT_EQ(main->ZakresTerminow, 3);
@@ -159,10 +162,11 @@ TEST_F(Organiser, StartUpShowsTheIdleIconTheMenuAndCleansAForeignAutostart) {
     QStringList captions;
     for (QAction* a : main->PopupMenu1->actions())
         if (a->isVisible()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Pomoc internetowa"), QStringLiteral("-"), QStringLiteral("Kestrova - Informacje"),
-                                     QStringLiteral("Kestrova - Biorytmy"), QStringLiteral("Kestrova - Kalkulacje"),
-                                     QStringLiteral("Kestrova - Terminy"), QStringLiteral("Kestrova - Kontakty"), QStringLiteral("-"),
-                                     QStringLiteral("Zakończ")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Pomoc internetowa"), QStringLiteral("-"),
+                           QStringLiteral("Kestrova - Informacje"), QStringLiteral("Kestrova - Biorytmy"),
+                           QStringLiteral("Kestrova - Kalkulacje"), QStringLiteral("Kestrova - Terminy"),
+                           QStringLiteral("Kestrova - Kontakty"), QStringLiteral("-"), QStringLiteral("Zakończ")}));
     for (int k = 1; k <= 8; ++k) EXPECT_EQ(main->findChild<QAction*>(QStringLiteral("MI%1").arg(k)), main->MI[k]);
     plat::TRegistry r;
     r.RootKey = plat::HKEY_CURRENT_USER;
@@ -246,7 +250,7 @@ TEST_F(Organiser, AMinimisedWindowComesBackAndTheEndDestroysOnlyToolWindows) {
     EXPECT_FALSE(tool->isMinimized());
     EXPECT_TRUE(tool->isVisible());
 
-    QPointer<QWidget> other = new QWidget;   // a window the program did not open as a tool window
+    QPointer<QWidget> other = new QWidget; // a window the program did not open as a tool window
     other->show();
     ZniszczOknaNarzedziowe();
     EXPECT_TRUE(tool.isNull());
@@ -258,7 +262,8 @@ TEST_F(Organiser, AMinimisedWindowComesBackAndTheEndDestroysOnlyToolWindows) {
 TEST_F(Organiser, QuickDialTextsAreTrimmedByTheOneRule) {
     folder.write(QStringLiteral("Kestrova.ini"),
                  "[Szybkie wybieranie]\n01_Nazwa_=\x01Jan Kowalski\x1F\n01Telefon=\t012\xA0\n"
-                 "02_Nazwa_=\xA0" "Ewa\n02Telefon= \x02 345 \r\n");
+                 "02_Nazwa_=\xA0"
+                 "Ewa\n02Telefon= \x02 345 \r\n");
     start();
     EXPECT_EQ(main->SzybkieNazwy[1], QStringLiteral("Jan Kowalski"));
     EXPECT_EQ(main->SzybkieTelefony[1], QStringLiteral("012") + QChar(0xA0));
@@ -283,7 +288,10 @@ TEST_F(Organiser, NumbersThatAreNotWholeGiveTheirDefaults) {
 }
 
 TEST_F(Organiser, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
-    struct Case { const char* what; std::function<void(const QString&)> make; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
         {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
         {"pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
     };
@@ -293,7 +301,8 @@ TEST_F(Organiser, ASettingsFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
         fake().boxes.clear();
         start();
         ASSERT_EQ(fake().boxes.size(), 1u) << c.what;
-        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można odczytać pliku ") + QDir::toNativeSeparators(path)))
+        EXPECT_TRUE(fake().boxes[0].text.startsWith(QStringLiteral("Nie można odczytać pliku ") +
+                                                    QDir::toNativeSeparators(path)))
             << fake().boxes[0].text.toStdString();
         EXPECT_EQ(main->StawkaVAT1, 22);
         main->SzybkieNazwy[1] = QStringLiteral("Jan");
@@ -317,8 +326,9 @@ TEST_F(Organiser, WhatAKilledSaveLeftIsRemovedAtStart) {
     const QString gone[] = {QStringLiteral("Kestrova.ini.a1B2c3"), QStringLiteral("Kestrova.data.ZZZZZZ"),
                             QStringLiteral("Kestrova.term.000000"), QStringLiteral("notes/10000.txt.Qw3rty"),
                             QStringLiteral("foto/10001.jpg.aSdFgH")};
-    const QString kept[] = {QStringLiteral("Kestrova.ini"), QStringLiteral("Kestrova.ini.bak"), QStringLiteral("Kestrova.data.1234567"),
-                            QStringLiteral("notes/10000.txt"), QStringLiteral("notes/10000.doc.Qw3rty"), QStringLiteral("other.a1B2c3")};
+    const QString kept[] = {QStringLiteral("Kestrova.ini"),           QStringLiteral("Kestrova.ini.bak"),
+                            QStringLiteral("Kestrova.data.1234567"),  QStringLiteral("notes/10000.txt"),
+                            QStringLiteral("notes/10000.doc.Qw3rty"), QStringLiteral("other.a1B2c3")};
     for (const QString& n : gone) folder.write(n, "half");
     for (const QString& n : kept) folder.write(n, "[Terminy]\r\n");
     start();
@@ -347,10 +357,14 @@ TEST_F(Organiser, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewSettingsWhole) {
         ++seenNew;
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Kontakty"), QStringLiteral("Ostatnia_Pozycja"), -1), g + 1);
         for (int k = 1; k <= 8; ++k) {
-            EXPECT_EQ(ini.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("0%1_Nazwa_").arg(k), QString()),
-                      QStringLiteral("n%1").arg(g)) << "trial " << trial;
-            EXPECT_EQ(ini.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("0%1Telefon").arg(k), QString()),
-                      QStringLiteral("t%1").arg(g)) << "trial " << trial;
+            EXPECT_EQ(
+                ini.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("0%1_Nazwa_").arg(k), QString()),
+                QStringLiteral("n%1").arg(g))
+                << "trial " << trial;
+            EXPECT_EQ(
+                ini.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("0%1Telefon").arg(k), QString()),
+                QStringLiteral("t%1").arg(g))
+                << "trial " << trial;
         }
     }
     EXPECT_GT(seenNew, trials / 2);

@@ -9,17 +9,15 @@ using testing_support::TempDir;
 
 TEST(TekstNaDate, OnlyExactTenCharacterDates) {
     const double d15 = plat::EncodeDate(1974, 12, 15);
-    struct Case { QString text; double value; } cases[] = {
-        {QStringLiteral("15.12.1974"), d15},
-        {QStringLiteral(" 15.12.1974 "), d15},
-        {QStringLiteral("\t15.12.1974\r\n"), d15},
-        {QStringLiteral("15.12.74"), -1},
-        {QStringLiteral("1.12.1974"), -1},
-        {QString(), -1},
-        {QStringLiteral("31.02.2000"), -1},
-        {QStringLiteral("15-12-1974"), -1},
-        {QStringLiteral("1.1.1974 x"), -1},
-        {QStringLiteral("29.02.2024"), plat::EncodeDate(2024, 2, 29)},
+    struct Case {
+        QString text;
+        double value;
+    } cases[] = {
+        {QStringLiteral("15.12.1974"), d15},       {QStringLiteral(" 15.12.1974 "), d15},
+        {QStringLiteral("\t15.12.1974\r\n"), d15}, {QStringLiteral("15.12.74"), -1},
+        {QStringLiteral("1.12.1974"), -1},         {QString(), -1},
+        {QStringLiteral("31.02.2000"), -1},        {QStringLiteral("15-12-1974"), -1},
+        {QStringLiteral("1.1.1974 x"), -1},        {QStringLiteral("29.02.2024"), plat::EncodeDate(2024, 2, 29)},
     };
     for (const Case& c : cases) EXPECT_EQ(TekstNaDate(c.text), c.value) << c.text.toStdString();
 }
@@ -37,7 +35,11 @@ TEST(SharedTexts, DigitsPaddingAndWordSwap) {
     EXPECT_EQ(DwieCyfry(10), QStringLiteral("10"));
     EXPECT_EQ(DwieCyfry(123), QStringLiteral("123"));
 
-    struct Pad { QString text; int width; QString out; } pads[] = {
+    struct Pad {
+        QString text;
+        int width;
+        QString out;
+    } pads[] = {
         {QStringLiteral("ab"), 5, QStringLiteral("ab   ")},
         {QStringLiteral("abcdef"), 4, QStringLiteral("abcd")},
         {QStringLiteral("abcd"), 4, QStringLiteral("abcd")},
@@ -48,7 +50,9 @@ TEST(SharedTexts, DigitsPaddingAndWordSwap) {
         EXPECT_EQ(DopelnijBajty(p.text.toStdString(), p.width), p.out.toStdString());
     }
 
-    struct Swap { QString in, out; } swaps[] = {
+    struct Swap {
+        QString in, out;
+    } swaps[] = {
         {QStringLiteral("Jan Maria Kowalski"), QStringLiteral("Maria Kowalski Jan ")},
         {QStringLiteral("Kowalski"), QStringLiteral("Kowalski ")},
         {QStringLiteral("  Jan Kowalski  "), QStringLiteral("Kowalski Jan ")},
@@ -63,8 +67,10 @@ protected:
     static QString runValue() {
         plat::TRegistry r;
         r.RootKey = plat::HKEY_CURRENT_USER;
-        if (!r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), false)) return QStringLiteral("<no key>");
-        return r.ValueExists(QStringLiteral("Kestrova")) ? r.ReadString(QStringLiteral("Kestrova")) : QStringLiteral("<none>");
+        if (!r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), false))
+            return QStringLiteral("<no key>");
+        return r.ValueExists(QStringLiteral("Kestrova")) ? r.ReadString(QStringLiteral("Kestrova"))
+                                                         : QStringLiteral("<none>");
     }
     testing_support::TempRegistry registry;
 };

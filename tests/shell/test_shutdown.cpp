@@ -33,11 +33,17 @@ protected:
         ASSERT_TRUE(sim.ok());
 
         // The X server tells its display number once it accepts clients.
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                            QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { xvfb.waitForReadyRead(100); return xvfb.canReadLine(); }, 30000)) << "Xvfb did not start";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                xvfb.waitForReadyRead(100);
+                return xvfb.canReadLine();
+            },
+            30000))
+            << "Xvfb did not start";
         display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
 
         env = QProcessEnvironment::systemEnvironment();
@@ -71,9 +77,10 @@ protected:
     }
 
     void startTray() {
-        tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                                              QStringLiteral("--height"), QStringLiteral("24")});
+        tray.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                    QStringLiteral("24")});
         ASSERT_TRUE(tray.waitForStarted(10000));
     }
     QString run(const QString& program, const QStringList& args) {
@@ -88,7 +95,8 @@ protected:
         const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
         // An embedded icon sits two levels down: indented deeper than the host's panel.
         static const QRegularExpression line(
-            QStringLiteral(R"(^ {8,}0x[0-9a-f]+ "[^"]*": \("Kestrova" "Kestrova"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"),
+            QStringLiteral(
+                R"(^ {8,}0x[0-9a-f]+ "[^"]*": \("Kestrova" "Kestrova"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"),
             QRegularExpression::MultilineOption);
         const QRegularExpressionMatch m = line.match(tree);
         if (!m.hasMatch()) return false;
@@ -156,14 +164,18 @@ TEST_F(Shutdown, ZakonczWithACallUpHangsUpAndEndsWithStatusZero) {
 TEST_F(Shutdown, IconAppearsWhenTheTrayHostStartsLater) {
     organiser.start(folder.file(QStringLiteral("Kestrova")), {});
     ASSERT_TRUE(organiser.waitForStarted(20000));
-    ASSERT_TRUE(waitFor([&] { return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
-                                         .contains(QStringLiteral("Qt Selection Owner for Kestrova")); },
-                        60000))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+                .contains(QStringLiteral("Qt Selection Owner for Kestrova"));
+        },
+        60000))
         << "the organiser never connected to the X server";
     QThread::msleep(1000);
     startTray();
     int x = 0, y = 0;
-    ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the icon did not appear in the tray host started later";
+    ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000))
+        << "the icon did not appear in the tray host started later";
 
     menu({QStringLiteral("Up"), QStringLiteral("Return")});
     ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";

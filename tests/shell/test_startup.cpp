@@ -48,14 +48,18 @@ protected:
             p->waitForFinished(10000);
         }
     }
-    void start(QProcess& p) { p.start(QStringLiteral(KESTROVA_PROGRAM), {}); ASSERT_TRUE(p.waitForStarted(20000)); }
+    void start(QProcess& p) {
+        p.start(QStringLiteral(KESTROVA_PROGRAM), {});
+        ASSERT_TRUE(p.waitForStarted(20000));
+    }
     testing_support::TempDir runtime;
     QProcess first, second, third;
 };
 
 TEST_F(Startup, ASecondStartEndsAtOnceAndAKilledFirstDoesNotBlockTheNext) {
     start(first);
-    ASSERT_TRUE(waitFor([&] { return holdsLock(first.processId()); }, 60000)) << "the first instance never took its object";
+    ASSERT_TRUE(waitFor([&] { return holdsLock(first.processId()); }, 60000))
+        << "the first instance never took its object";
 
     start(second);
     ASSERT_TRUE(second.waitForFinished(60000)) << "the second start keeps running";
@@ -63,7 +67,7 @@ TEST_F(Startup, ASecondStartEndsAtOnceAndAKilledFirstDoesNotBlockTheNext) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running) << "the running instance is unchanged";
 
-    first.kill();   // SIGKILL: no clean-up at all
+    first.kill(); // SIGKILL: no clean-up at all
     ASSERT_TRUE(first.waitForFinished(20000));
     start(third);
     EXPECT_TRUE(waitFor([&] { return holdsLock(third.processId()); }, 60000)) << "a stale object blocked the start";

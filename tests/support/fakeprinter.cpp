@@ -76,8 +76,8 @@ int RecordingCanvas::metric(PaintDeviceMetric m) const {
 
 QPainter& FakePrinter::BeginDoc() {
     ++begun;
-    page_ = std::make_unique<RecordingCanvas>(static_cast<int>(horzMM * dpiX / 25.4), static_cast<int>(vertMM * dpiY / 25.4),
-                                              dpiX, dpiY);
+    page_ = std::make_unique<RecordingCanvas>(static_cast<int>(horzMM * dpiX / 25.4),
+                                              static_cast<int>(vertMM * dpiY / 25.4), dpiX, dpiY);
     painter_ = std::make_unique<QPainter>(page_.get());
     return *painter_;
 }

@@ -16,7 +16,7 @@ namespace testing_support {
 
 struct DrawnText {
     QString text;
-    double x = 0, top = 0;   // top left corner of the text
+    double x = 0, top = 0; // top left corner of the text
     QFont font;
 };
 
@@ -50,7 +50,7 @@ private:
 class FakePrinter : public plat::TPrinter {
 public:
     int count = 1;
-    int horzMM = 203, vertMM = 289;   // an A4 sheet's printable area
+    int horzMM = 203, vertMM = 289; // an A4 sheet's printable area
     int dpiX = 300, dpiY = 300;
     bool setupResult = true;
 

@@ -41,10 +41,7 @@ QString FakeSeam::FileDialog(QWidget*, const plat::FileDialogRequest& request) {
     return a;
 }
 
-
-plat::TPrinter& FakeSeam::Printer() {
-    return printer ? *printer : plat::NoPrinter();
-}
+plat::TPrinter& FakeSeam::Printer() { return printer ? *printer : plat::NoPrinter(); }
 
 FakeSeam& fake() {
     static FakeSeam f;

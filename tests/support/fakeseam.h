@@ -19,17 +19,17 @@ class FakeSeam : public plat::Seam {
 public:
     std::vector<BoxCall> boxes;
     std::vector<unsigned> beeps;
-    std::vector<std::pair<QString, QString>> opened;        // verb, target
-    std::vector<std::pair<QString, QStringList>> started;   // program, args
+    std::vector<std::pair<QString, QString>> opened;      // verb, target
+    std::vector<std::pair<QString, QStringList>> started; // program, args
     std::vector<plat::FileDialogRequest> dialogs;
-    std::vector<std::pair<long, unsigned>> shellNotifications;   // event, flags
+    std::vector<std::pair<long, unsigned>> shellNotifications; // event, flags
 
     // Answers in order; an empty queue answers the box's first button.
     std::deque<int> boxAnswers;
     // Runs while a box is "shown" (tests that look at state at that moment).
     std::function<void(const BoxCall&)> onBox;
-    std::deque<QString> dialogAnswers;   // empty string: cancelled
-    double now = 45422.0;                // 10.05.2024
+    std::deque<QString> dialogAnswers; // empty string: cancelled
+    double now = 45422.0;              // 10.05.2024
     QString programFolder = QStringLiteral("/nonexistent/");
     QString programFile = QStringLiteral("/nonexistent/Kestrova");
     bool shellResult = true;

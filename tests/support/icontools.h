@@ -80,8 +80,9 @@ inline bool MakeDll(const QString& dir, const QString& target, const QString& ou
     return RunTool(dir, target + QStringLiteral("-windres"),
                    {QStringLiteral("--preprocessor=cat"), rc, QStringLiteral("-O"), QStringLiteral("coff"),
                     QStringLiteral("-o"), obj}) &&
-           RunTool(dir, target + QStringLiteral("-ld"),
-                   {QStringLiteral("--dll"), QStringLiteral("-e"), QStringLiteral("0"), QStringLiteral("-o"), out, obj});
+           RunTool(
+               dir, target + QStringLiteral("-ld"),
+               {QStringLiteral("--dll"), QStringLiteral("-e"), QStringLiteral("0"), QStringLiteral("-o"), out, obj});
 }
 
 // The image of the given width that icotool extracts from an .ico file.
@@ -100,8 +101,8 @@ inline QImage IcotoolImage(const QString& dir, const QString& ico, int width) {
 inline QString WrestoolGroup(const QString& dir, const QString& library, int name) {
     const QString out = QDir(dir).filePath(QStringLiteral("g_%1_%2.ico").arg(QFileInfo(library).baseName()).arg(name));
     if (!RunTool(dir, QStringLiteral("wrestool"),
-                 {QStringLiteral("-x"), QStringLiteral("-t14"), QStringLiteral("-n%1").arg(name), QStringLiteral("-o"), out,
-                  library}))
+                 {QStringLiteral("-x"), QStringLiteral("-t14"), QStringLiteral("-n%1").arg(name), QStringLiteral("-o"),
+                  out, library}))
         return {};
     return out;
 }

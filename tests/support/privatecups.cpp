@@ -38,18 +38,26 @@ QString PrivateCups::Start() {
         return QStringLiteral("the PDF printer's backend %1 runs only for root, this test runs as uid %2")
             .arg(QLatin1String(kBackend))
             .arg(geteuid());
-    struct Need { const char* path; const char* package; };
+    struct Need {
+        const char* path;
+        const char* package;
+    };
     const Need needs[] = {
-        {kCupsd, "cups-daemon (cups)"},           {"/usr/sbin/lpadmin", "cups-client"},
-        {"/usr/bin/lpstat", "cups-client"},        {kBackend, "printer-driver-cups-pdf"},
-        {kPpd, "printer-driver-cups-pdf"},         {kBackendConf, "printer-driver-cups-pdf"},
+        {kCupsd, "cups-daemon (cups)"},
+        {"/usr/sbin/lpadmin", "cups-client"},
+        {"/usr/bin/lpstat", "cups-client"},
+        {kBackend, "printer-driver-cups-pdf"},
+        {kPpd, "printer-driver-cups-pdf"},
+        {kBackendConf, "printer-driver-cups-pdf"},
         {"/usr/lib/cups/filter/pdftops", "cups-filters (cups)"},
-        {"/usr/bin/unshare", "util-linux"},        {"/usr/bin/pdftotext", "poppler-utils"},
+        {"/usr/bin/unshare", "util-linux"},
+        {"/usr/bin/pdftotext", "poppler-utils"},
         {"/usr/bin/pdftoppm", "poppler-utils"},
     };
     for (const Need& n : needs)
         if (!QFileInfo::exists(QLatin1String(n.path)))
-            return QStringLiteral("%1 is missing (Debian package %2)").arg(QLatin1String(n.path), QLatin1String(n.package));
+            return QStringLiteral("%1 is missing (Debian package %2)")
+                .arg(QLatin1String(n.path), QLatin1String(n.package));
 
     // The scheduler hands the spool to its filters' user (lp), which must
     // be able to reach it.
@@ -59,24 +67,27 @@ QString PrivateCups::Start() {
         return QStringLiteral("cannot open %1 to the print system's user").arg(folder_);
     const QDir d(folder_);
     for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log", "pdf", "pdfspool"})
-        if (!d.mkpath(QLatin1String(sub))) return QStringLiteral("cannot create %1/%2").arg(folder_, QLatin1String(sub));
+        if (!d.mkpath(QLatin1String(sub)))
+            return QStringLiteral("cannot create %1/%2").arg(folder_, QLatin1String(sub));
 
     const QString f = folder_;
-    const bool ok =
-        write(f + "/conf/cups-files.conf", QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nTempDir %1/spool/tmp\n"
-                                                         "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
-                                                         "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                                                         "SystemGroup root\nUser lp\nGroup lp\n")
-                                               .arg(f)) &&
-        write(f + "/conf/cupsd.conf", QStringLiteral("Listen %1/cups.sock\nLogLevel info\nBrowsing No\nWebInterface No\n"
-                                                     "DefaultAuthType None\nErrorPolicy abort-job\n"
-                                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                                                     "</Policy>\n")
-                                          .arg(f)) &&
-        write(f + "/conf/cups-pdf.conf", QStringLiteral("Out %1/pdf\nAnonDirName %1/pdf\nSpool %1/pdfspool\nLog %1/log\n"
-                                                        "LogType 3\nGrp root\n")
-                                             .arg(f));
+    const bool ok = write(f + "/conf/cups-files.conf",
+                          QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nTempDir %1/spool/tmp\n"
+                                         "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
+                                         "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                                         "SystemGroup root\nUser lp\nGroup lp\n")
+                              .arg(f)) &&
+                    write(f + "/conf/cupsd.conf",
+                          QStringLiteral("Listen %1/cups.sock\nLogLevel info\nBrowsing No\nWebInterface No\n"
+                                         "DefaultAuthType None\nErrorPolicy abort-job\n"
+                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                         "</Policy>\n")
+                              .arg(f)) &&
+                    write(f + "/conf/cups-pdf.conf",
+                          QStringLiteral("Out %1/pdf\nAnonDirName %1/pdf\nSpool %1/pdfspool\nLog %1/log\n"
+                                         "LogType 3\nGrp root\n")
+                              .arg(f));
     if (!ok) return QStringLiteral("cannot write the configuration in %1/conf").arg(f);
 
     cupsd_.setProgram(QStringLiteral("/usr/bin/unshare"));

@@ -18,14 +18,15 @@ TEST(ByteEditor, WritesTheLow8BitsOfTheTypedValueAndReadsItBackSigned) {
         unsigned char stored;
         int shown;
     };
-    const Case cases[] = {{"-1", 0xFF, -1}, {"255", 0xFF, -1}, {"256", 0x00, 0}, {"127", 0x7F, 127},
-                          {"128", 0x80, -128}, {"300", 44, 44}, {"abc", 0, 0}};
+    const Case cases[] = {{"-1", 0xFF, -1},    {"255", 0xFF, -1}, {"256", 0x00, 0}, {"127", 0x7F, 127},
+                          {"128", 0x80, -128}, {"300", 44, 44},   {"abc", 0, 0}};
     for (const Case& c : cases) {
         TempDir dir;
         const std::string before(20, 'a');
         dir.write(QStringLiteral("g.sav"), before);
         const QString path = dir.file(QStringLiteral("g.sav"));
-        ASSERT_TRUE(qvn::WriteSaveByte(path, qvn::AddressFromText(QStringLiteral("10")), qvn::ByteFromText(QString::fromLatin1(c.typed))));
+        ASSERT_TRUE(qvn::WriteSaveByte(path, qvn::AddressFromText(QStringLiteral("10")),
+                                       qvn::ByteFromText(QString::fromLatin1(c.typed))));
         std::string expected = before;
         expected[10] = static_cast<char>(c.stored);
         EXPECT_EQ(dir.read(QStringLiteral("g.sav")), expected) << c.typed;

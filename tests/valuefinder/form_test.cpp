@@ -240,7 +240,7 @@ TEST_F(FormTest, APassThatKeepsNothingSaysSoAndDisablesKontynuacja) {
     choose(saveIn(QStringLiteral("g"), "abc"));
     mode(2);
     form->Button3->click();
-    form->Button5->click();   // the sign is still "?": nothing stays
+    form->Button5->click(); // the sign is still "?": nothing stays
     EXPECT_EQ(itemsOf(form->ListBox2), QStringList({QString::fromUtf8("Nie znaleziono żadnych adresow!!!")}));
     EXPECT_FALSE(form->Button5->isEnabled());
     form->ListBox2->setCurrentRow(0);
@@ -351,7 +351,7 @@ TEST_F(FormTest, ValueTableEntriesAreComposedAddedDeletedSavedAndLoaded) {
     form->Edit4->setText(QStringLiteral("200 -1"));
     form->Button7->click();
     form->Edit4->clear();
-    form->Button7->click();   // also an empty entry
+    form->Button7->click(); // also an empty entry
     EXPECT_EQ(itemsOf(form->ListBox1), QStringList({"100 5", "200 -1", ""}));
 
     form->ListBox1->clearSelection();

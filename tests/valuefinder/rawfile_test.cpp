@@ -37,32 +37,71 @@ TEST(WordReader, NumbersAndOtherWordsComeOutTheSameWhateverTheBufferSize) {
     std::vector<std::string> expected;
     for (int i = 0; i < 400; ++i) {
         switch (i % 7) {
-        case 0: text += std::to_string(i * 7919) + "\r\n"; expected.push_back(std::to_string(i * 7919)); break;
-        case 1: text += "abc\r\n"; expected.push_back("?"); break;
-        case 2: text += "\r\n\r\n  \t" + std::to_string(i) + " "; expected.push_back(std::to_string(i)); break;
-        case 3: text += "-5\n"; expected.push_back("?"); break;
-        case 4: text += "0007\r"; expected.push_back("7"); break;
-        case 5: text += std::string(19, '9') + "\r\n"; expected.push_back("?"); break;   // past 18 digits
-        case 6: text += std::string(100, 'x') + "\r\n"; expected.push_back("?"); break;  // longer than a small buffer
+        case 0:
+            text += std::to_string(i * 7919) + "\r\n";
+            expected.push_back(std::to_string(i * 7919));
+            break;
+        case 1:
+            text += "abc\r\n";
+            expected.push_back("?");
+            break;
+        case 2:
+            text += "\r\n\r\n  \t" + std::to_string(i) + " ";
+            expected.push_back(std::to_string(i));
+            break;
+        case 3:
+            text += "-5\n";
+            expected.push_back("?");
+            break;
+        case 4:
+            text += "0007\r";
+            expected.push_back("7");
+            break;
+        case 5:
+            text += std::string(19, '9') + "\r\n";
+            expected.push_back("?");
+            break; // past 18 digits
+        case 6:
+            text += std::string(100, 'x') + "\r\n";
+            expected.push_back("?");
+            break; // longer than a small buffer
         }
     }
-    text += "42";   // no line end after the last word
+    text += "42"; // no line end after the last word
     expected.push_back("42");
     dir.write("list.txt", text);
-    for (std::size_t size : {std::size_t(24), std::size_t(33), std::size_t(64), std::size_t(65), std::size_t(100),
-                             std::size_t(1) << 16}) {
+    for (std::size_t size :
+         {std::size_t(24), std::size_t(33), std::size_t(64), std::size_t(65), std::size_t(100), std::size_t(1) << 16}) {
         EXPECT_EQ(numbersOf(dir.file("list.txt"), size), expected) << "buffer " << size;
     }
 }
 
 TEST(WordReader, LongNumbersReadExactlyUpTo18Digits) {
     TempDir dir;
-    const std::vector<std::string> words = {"12345678", "123456789", "99999999", "10000000", "1234567890123456",
-                                            "9999999999999999", "12345678901234567", "123456789012345678",
-                                            "1234567890123456789", "0", "00000000000000000", "7"};
-    const std::vector<std::string> expected = {"12345678", "123456789", "99999999", "10000000", "1234567890123456",
-                                               "9999999999999999", "12345678901234567", "123456789012345678",
-                                               "?", "0", "0", "7"};
+    const std::vector<std::string> words = {"12345678",
+                                            "123456789",
+                                            "99999999",
+                                            "10000000",
+                                            "1234567890123456",
+                                            "9999999999999999",
+                                            "12345678901234567",
+                                            "123456789012345678",
+                                            "1234567890123456789",
+                                            "0",
+                                            "00000000000000000",
+                                            "7"};
+    const std::vector<std::string> expected = {"12345678",
+                                               "123456789",
+                                               "99999999",
+                                               "10000000",
+                                               "1234567890123456",
+                                               "9999999999999999",
+                                               "12345678901234567",
+                                               "123456789012345678",
+                                               "?",
+                                               "0",
+                                               "0",
+                                               "7"};
     std::string text;
     for (const std::string& w : words) text += w + "\r\n";
     dir.write("long.txt", text);
@@ -76,14 +115,16 @@ std::vector<std::string> scannedOf(const QString& path, std::size_t bufferSize, 
     qvn::WordReader words(file, bufferSize);
     std::vector<std::string> out;
     for (;;) {
-        const std::int64_t got = words.Scan(step, [&](qvn::WordReader::Kind kind, std::int64_t v, std::string_view word) {
-            if (kind == qvn::WordReader::Number) {
-                EXPECT_EQ(std::to_string(v), std::string(word).erase(0, std::min(word.find_first_not_of('0'), word.size() - 1)));
-                out.push_back(std::to_string(v));
-            } else {
-                out.push_back("?");
-            }
-        });
+        const std::int64_t got =
+            words.Scan(step, [&](qvn::WordReader::Kind kind, std::int64_t v, std::string_view word) {
+                if (kind == qvn::WordReader::Number) {
+                    EXPECT_EQ(std::to_string(v),
+                              std::string(word).erase(0, std::min(word.find_first_not_of('0'), word.size() - 1)));
+                    out.push_back(std::to_string(v));
+                } else {
+                    out.push_back("?");
+                }
+            });
         if (got < step) break;
     }
     return out;
@@ -111,14 +152,36 @@ TEST(WordReader, ScanFollowsRunsOfConsecutiveAddressesAndEveryBreakInThem) {
     TempDir dir;
     std::string text;
     for (long long i = 0; i < 30000; ++i) {
-        if (i == 501 || i == 777) continue;                        // gaps
-        if (i == 1000) { text += "01000\r\n"; continue; }        // a leading zero
-        if (i == 2000) { text += "x\r\n"; continue; }            // a word
-        if (i == 3000) { text += "3000\n"; continue; }            // LF only
-        if (i == 4000) { text += "4000\r\n\r\n"; continue; }    // a blank line after it
-        if (i == 5000) { text += "5000 5001\r\n"; ++i; continue; }
-        if (i == 6000) { text += "6000\r"; continue; }            // CR only
-        if (i == 7000) { text += "7000\r\n7000\r\n"; continue; } // twice
+        if (i == 501 || i == 777) continue; // gaps
+        if (i == 1000) {
+            text += "01000\r\n";
+            continue;
+        } // a leading zero
+        if (i == 2000) {
+            text += "x\r\n";
+            continue;
+        } // a word
+        if (i == 3000) {
+            text += "3000\n";
+            continue;
+        } // LF only
+        if (i == 4000) {
+            text += "4000\r\n\r\n";
+            continue;
+        } // a blank line after it
+        if (i == 5000) {
+            text += "5000 5001\r\n";
+            ++i;
+            continue;
+        }
+        if (i == 6000) {
+            text += "6000\r";
+            continue;
+        } // CR only
+        if (i == 7000) {
+            text += "7000\r\n7000\r\n";
+            continue;
+        } // twice
         text += std::to_string(i) + "\r\n";
     }
     text += "999999\r\n1000000\r\n1000001\r\n99999999999999\r\n100000000000000\r\n100000000000001";

@@ -95,9 +95,8 @@ TEST_F(SearchTest, StartInMode0FindsTheLow8BitsOfTheValue) {
         std::string found;
     };
     const Case cases[] = {
-        {"200", listText({1, 4})}, {"-56", listText({1, 4})}, {"456", listText({1, 4})},
-        {"12.9", listText({2})},   {"-3.7", listText({3})},   {"", listText({0, 5})},
-        {"abc", listText({0, 5})}, {"99", ""},
+        {"200", listText({1, 4})}, {"-56", listText({1, 4})}, {"456", listText({1, 4})}, {"12.9", listText({2})},
+        {"-3.7", listText({3})},   {"", listText({0, 5})},    {"abc", listText({0, 5})}, {"99", ""},
     };
     for (const Case& c : cases) {
         start(qvn::NormalSearch, QString::fromLatin1(c.value));
@@ -185,17 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{qvn::NormalSearch, ChangeSign::Minus, "-1", 3, 0xFF, true},
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Minus, "3", 10, 7, true},
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Minus, "3", 10, 13, false},
-        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Minus, "1", 0x80, 0x7F, false},   // -128 - 1 is not 127
+        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Minus, "1", 0x80, 0x7F, false}, // -128 - 1 is not 127
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "1", 5, 6, true},
-        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "1", 0x7F, 0x80, false},    // 127 + 1 is not -128
-        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "255", 6, 5, true},         // 255 acts as -1
-        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "200", 100, 44, true},      // 200 acts as -56
-        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Minus, "-2", 0xFE, 0, true},      // -2 - -2 = 0
+        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "1", 0x7F, 0x80, false}, // 127 + 1 is not -128
+        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "255", 6, 5, true},      // 255 acts as -1
+        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Plus, "200", 100, 44, true},   // 200 acts as -56
+        KeepCase{qvn::ChangeByValueSearch, ChangeSign::Minus, "-2", 0xFE, 0, true},   // -2 - -2 = 0
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Equal, "5", 9, 9, true},
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Equal, "5", 9, 10, false},
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Unknown, "5", 5, 0, true},
         KeepCase{qvn::ChangeByValueSearch, ChangeSign::Unknown, "0", 5, 5, false},
-        KeepCase{qvn::ChangeVectorSearch, ChangeSign::Minus, "", 0x05, 0xF0, true},     // 5 to -16
+        KeepCase{qvn::ChangeVectorSearch, ChangeSign::Minus, "", 0x05, 0xF0, true}, // 5 to -16
         KeepCase{qvn::ChangeVectorSearch, ChangeSign::Minus, "", 0xF0, 0x05, false},
         KeepCase{qvn::ChangeVectorSearch, ChangeSign::Minus, "", 4, 4, false},
         KeepCase{qvn::ChangeVectorSearch, ChangeSign::Plus, "", 0xF0, 0x05, true},
@@ -266,7 +265,8 @@ TEST_F(SearchTest, PassesAcrossManyBuffersMatchAPlainComputation) {
     ASSERT_TRUE(next(qvn::ChangeVectorSearch, ChangeSign::Minus));
     std::string down;
     for (int i = 500; i < n; i += 1000)
-        if (static_cast<signed char>(changed[size_t(i)]) < static_cast<signed char>(data[size_t(i)])) down += std::to_string(i) + "\r\n";
+        if (static_cast<signed char>(changed[size_t(i)]) < static_cast<signed char>(data[size_t(i)]))
+            down += std::to_string(i) + "\r\n";
     EXPECT_EQ(list(), down);
 }
 
@@ -275,13 +275,13 @@ TEST_F(SearchTest, PassesAcrossManyBuffersMatchAPlainComputation) {
 // growing digit count) must give what one candidate at a time gives.
 struct StretchCase {
     const char* name;
-    int saveLength;       // the save file at the continue pass
-    int snapLength;       // the snapshot it is compared with
+    int saveLength; // the save file at the continue pass
+    int snapLength; // the snapshot it is compared with
     SearchMode mode;
     ChangeSign sign;
     int value;
-    int gapAt;            // a missing line, or -1
-    int wordAt;           // a line "x" in place of this address, or -1
+    int gapAt;  // a missing line, or -1
+    int wordAt; // a line "x" in place of this address, or -1
 };
 
 void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
@@ -290,10 +290,11 @@ class StretchTest : public SearchTest, public ::testing::WithParamInterface<Stre
 
 TEST_P(StretchTest, MatchesOneCandidateAtATime) {
     const StretchCase& c = GetParam();
-    const int n = 250000;   // 9 999 -> 10 000 and 99 999 -> 100 000 inside
+    const int n = 250000; // 9 999 -> 10 000 and 99 999 -> 100 000 inside
     std::string before(size_t(n), '\0'), now(size_t(c.saveLength), '\0');
     for (int i = 0; i < n; ++i) before[size_t(i)] = char((i * 13) % 251);
-    for (int i = 0; i < c.saveLength; ++i) now[size_t(i)] = char(i % 97 == 5 ? before[size_t(i % n)] - 1 : before[size_t(i % n)]);
+    for (int i = 0; i < c.saveLength; ++i)
+        now[size_t(i)] = char(i % 97 == 5 ? before[size_t(i % n)] - 1 : before[size_t(i % n)]);
     std::string listed;
     std::vector<int> addresses;
     for (int i = 0; i < n; ++i) {
@@ -333,15 +334,16 @@ TEST_P(StretchTest, MatchesOneCandidateAtATime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, StretchTest,
-    ::testing::Values(StretchCase{"AllStay", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
-                      StretchCase{"FewStay", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Minus, 0, -1, -1},
-                      StretchCase{"ByValue", 250000, 250000, qvn::ChangeByValueSearch, ChangeSign::Minus, 1, -1, -1},
-                      StretchCase{"ByteNow", 250000, 250000, qvn::NormalSearch, ChangeSign::Unknown, 7, -1, -1},
-                      StretchCase{"SaveEndsInside", 123457, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
-                      StretchCase{"SnapshotEndsInside", 250000, 65541, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
-                      StretchCase{"AGap", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, 70001, -1},
-                      StretchCase{"AWord", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, 99998},
-                      StretchCase{"SaveLonger", 300000, 250000, qvn::ChangeVectorSearch, ChangeSign::Plus, 0, -1, -1}),
+    ::testing::Values(
+        StretchCase{"AllStay", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
+        StretchCase{"FewStay", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Minus, 0, -1, -1},
+        StretchCase{"ByValue", 250000, 250000, qvn::ChangeByValueSearch, ChangeSign::Minus, 1, -1, -1},
+        StretchCase{"ByteNow", 250000, 250000, qvn::NormalSearch, ChangeSign::Unknown, 7, -1, -1},
+        StretchCase{"SaveEndsInside", 123457, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
+        StretchCase{"SnapshotEndsInside", 250000, 65541, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, -1},
+        StretchCase{"AGap", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, 70001, -1},
+        StretchCase{"AWord", 250000, 250000, qvn::ChangeVectorSearch, ChangeSign::Equal, 0, -1, 99998},
+        StretchCase{"SaveLonger", 300000, 250000, qvn::ChangeVectorSearch, ChangeSign::Plus, 0, -1, -1}),
     [](const ::testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
 
 // ---- working files given up

@@ -11,7 +11,8 @@ using testing_support::TempDir;
 
 TEST(ValueTable, SavesCrLfLinesInCp1250AndLoadsTheSameItems) {
     TempDir dir;
-    const QStringList items = {QStringLiteral("100 5"), QStringLiteral("200 -1"), QString::fromUtf8("złoto 7"), QString()};
+    const QStringList items = {QStringLiteral("100 5"), QStringLiteral("200 -1"), QString::fromUtf8("złoto 7"),
+                               QString()};
     const QString path = dir.file(QStringLiteral("t.qvn"));
     qvn::ValueTable::Save(path, items);
     EXPECT_EQ(dir.read(QStringLiteral("t.qvn")), "100 5\r\n200 -1\r\nz\xb3oto 7\r\n\r\n");

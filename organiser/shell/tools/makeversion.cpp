@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         bool ok = true;
-        const plat::Bytes key = plat::toCp1250(QStringLiteral("StringFileInfo\\") + table + QLatin1Char('\\') + line.left(eq), &ok);
+        const plat::Bytes key =
+            plat::toCp1250(QStringLiteral("StringFileInfo\\") + table + QLatin1Char('\\') + line.left(eq), &ok);
         const plat::Bytes value = plat::toCp1250(line.mid(eq + 1), &ok);
         if (!ok) {
             std::fprintf(stderr, "%s:%d: not representable in code page 1250\n", argv[1], lineNo);
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     const plat::Bytes block = plat::MakeVersionBlock(entries);
     QString out = QStringLiteral("// Made at build time by makeversion from the version resource text.\n"
                                  "__attribute__((section(\"%1\"), used, aligned(1)))\n"
-                                 "extern const unsigned char KestrovaVersionBlock[] = {").arg(QLatin1String(plat::VersionSectionName));
+                                 "extern const unsigned char KestrovaVersionBlock[] = {")
+                      .arg(QLatin1String(plat::VersionSectionName));
     for (std::size_t i = 0; i < block.size(); ++i) {
         if (i % 16 == 0) out += QStringLiteral("\n   ");
         out += QStringLiteral(" %1,").arg(static_cast<unsigned char>(block[i]));
