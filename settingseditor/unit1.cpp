@@ -3,6 +3,7 @@
 #include "application.h"
 #include "banner.h"
 #include "exceptions.h"
+#include "fitcaption.h"
 #include "jpeg.h"
 #include "passes.h"
 #include "questionicon.h"
@@ -110,29 +111,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
     b->setGeometry(left, top, 81, 25);
     b->setProperty(kHintProperty, U(hint));
     return b;
-}
-
-// The layout was drawn for a narrower font than the desktop may have: a
-// caption that does not fit takes the room free to its right in its
-// container, and what still does not fit gets a smaller font.
-void FitCaption(QWidget* w, int right) {
-    const int need = w->sizeHint().width();
-    if (need <= w->width()) return;
-    if (QWidget* parent = w->parentWidget())
-        for (QObject* o : parent->children()) {
-            auto* s = qobject_cast<QWidget*>(o);
-            if (!s || s == w || s->x() <= w->x()) continue;
-            // Rows 16 pixels apart overlap by a pixel or so: not the same row.
-            const bool sameRow = s->y() < w->y() + w->height() - 4 && w->y() < s->y() + s->height() - 4;
-            if (sameRow) right = std::min(right, s->x() - 2);
-        }
-    w->resize(std::max(w->width(), std::min(need, right - w->x())), w->height());
-    QFont f = w->font();
-    int px = QFontInfo(f).pixelSize();
-    while (w->sizeHint().width() > w->width() && px > 9) {
-        f.setPixelSize(--px);
-        w->setFont(f);
-    }
 }
 
 const char* const kRestrictionsHint =
@@ -525,12 +503,12 @@ void TForm1::FitCaptions() {
     const int pageRight = PageControl1->width() - 8;
     for (QCheckBox* b : findChildren<QCheckBox*>()) {
         QWidget* parent = b->parentWidget();
-        FitCaption(b, qobject_cast<QGroupBox*>(parent) ? parent->width() - 2 : pageRight);
+        plat::FitCaption(b, qobject_cast<QGroupBox*>(parent) ? parent->width() - 2 : pageRight);
     }
     for (QLabel* l : findChildren<QLabel*>()) {
         if (l == LabelHint || l == Image1 || l == Label17 || l == WebPageLabel) continue;
         QWidget* parent = l->parentWidget();
-        FitCaption(l, qobject_cast<QFrame*>(parent) ? parent->width() : pageRight);
+        plat::FitCaption(l, qobject_cast<QFrame*>(parent) ? parent->width() : pageRight);
     }
     // The address stays flush with its right edge.
     const int right = WebPageLabel->x() + WebPageLabel->width();

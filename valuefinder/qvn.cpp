@@ -3,6 +3,7 @@
 #include "aboutp.h"
 #include "application.h"
 #include "byteeditor.h"
+#include "fitcaption.h"
 #include "numbertext.h"
 #include "valuetable.h"
 
@@ -188,6 +189,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Button20 = button(GroupBox9, 464, 16, 75, 25, QStringLiteral("O programie"), "Button20");
     Button21 = button(GroupBox9, 552, 16, 75, 25, QStringLiteral("Koniec"), "Button21");
     for (QPushButton* b : {Button15, Button16, Button17, Button18}) b->setEnabled(false);
+
+    // Captions laid out for a narrower font get room inside their frames.
+    for (QCheckBox* c : findChildren<QCheckBox*>()) plat::FitCaption(c, c->parentWidget()->width() - 2);
+    for (QLabel* l : findChildren<QLabel*>()) plat::FitCaption(l, l->parentWidget()->width() - 2);
 
     OpenDialog1.filter = QStringLiteral("Wszystkie pliki (*.*)|*.*");
     OpenDialog2.filter = QStringLiteral("Tablice QVN|*.qvn");

@@ -148,7 +148,20 @@ TEST_F(FormTest, OpensWithEveryControlInPlace) {
         auto* w = form->findChild<QWidget*>(QString::fromLatin1(p.name));
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(p.parent)) << p.name;
-        EXPECT_EQ(w->geometry(), p.rect) << p.name;
+        // At its place; a check box or label whose caption is wider in the
+        // installed font takes the room to its right inside its frame.
+        const bool fits = qobject_cast<QCheckBox*>(w) || qobject_cast<QLabel*>(w);
+        if (fits && w->width() != p.rect.width()) {
+            EXPECT_EQ(w->pos(), p.rect.topLeft()) << p.name;
+            EXPECT_EQ(w->height(), p.rect.height()) << p.name;
+            EXPECT_GT(w->width(), p.rect.width()) << p.name;
+        } else {
+            EXPECT_EQ(w->geometry(), p.rect) << p.name;
+        }
+        if (fits) {
+            EXPECT_LE(w->sizeHint().width(), w->width()) << p.name << ": caption clipped";
+            EXPECT_LE(w->x() + w->width(), w->parentWidget()->width() - 2) << p.name;
+        }
         EXPECT_EQ(w->isEnabled(), p.enabled) << p.name;
         QString caption;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
