@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -367,9 +368,20 @@ int openToHold(const QByteArray& name) {
 } // namespace
 
 bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release) {
+    const QByteArray from = nativeName(newPath);
     const QByteArray to = nativeName(oldPath);
     const int held = release ? openToHold(to) : -1;
-    const bool ok = ::rename(nativeName(newPath).constData(), to.constData()) == 0;
+    bool ok = false;
+    // Swapping the two names leaves the old name on a whole file at every
+    // moment, as a rename does; but ext4 writes the new file's data out
+    // inside a rename over an existing file (0.14 s for 700 MB), and not
+    // inside a swap. The old file, now under the new name, goes at once.
+    if (held >= 0 && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(from.constData());
+        ok = true;
+    } else {
+        ok = ::rename(from.constData(), to.constData()) == 0;
+    }
     if (held >= 0) release->Hold(held);
     return ok;
 }

@@ -2,6 +2,8 @@
 // Plain file access for the search passes: big buffered reads and writes
 // through the system calls, so a pass holds a few fixed buffers whatever
 // the size of the files.
+#include "bigbuffer.h"
+
 #include <QString>
 #include <atomic>
 #include <bit>
@@ -61,7 +63,7 @@ public:
 private:
     bool fill();
     InputFile& file_;
-    std::vector<std::uint8_t> buf_;
+    BigByteBuffer buf_;
     std::size_t pos_ = 0, len_ = 0;
     bool end_ = false;
 };
@@ -95,7 +97,7 @@ public:
 private:
     int slow(std::int64_t offset);
     InputFile& file_;
-    std::vector<std::uint8_t> buf_;
+    BigByteBuffer buf_;
     std::int64_t start_ = 0;
     std::uint64_t len_ = 0;
     std::int64_t knownEnd_ = -1; // the file ends here, as far as the last read saw
@@ -347,7 +349,7 @@ private:
     Kind slowNumber(std::int64_t& value, std::string_view& word);
 
     InputFile& file_;
-    std::vector<char> buf_; // the data, a blank after its last byte, then kPad spare bytes
+    BigBuffer buf_; // the data, a blank after its last byte, then kPad spare bytes
     std::size_t cap_;
     std::size_t pos_ = 0, len_ = 0;
     bool end_ = false;
@@ -403,7 +405,7 @@ private:
     int fd_ = -1;
     std::atomic<bool> failed_ = false;
     QString path_;
-    std::vector<char> buf_, writing_;
+    BigBuffer buf_, writing_;
     std::size_t len_ = 0;
     // The writer's side: writing_ holds pending bytes while busy_.
     std::mutex mutex_;

@@ -223,7 +223,7 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
 
     const std::int64_t size = save.IsOpen() ? save.Size() : -1;
     ProgressCounter progress(view, size);
-    std::vector<std::uint8_t> block(kBlock);
+    BigByteBuffer block(kBlock);
     std::int64_t address = 0;
     std::int64_t remaining = size;
     AddressCounter counter(0);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -362,6 +363,11 @@ TEST_F(SearchTest, ReplacedAndDeletedFilesAreHeldUntilReleasedAndThenClosed) {
         s.EndPass();
         EXPECT_EQ(openFiles(), before + 2);
         EXPECT_EQ(list(), listText({0, 1, 2}));
+        // Nothing left beside them under another name.
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QFileInfo(save()).fileName());
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")}));
         s.ReleaseReplacedFiles();
         s.Reset();
         EXPECT_FALSE(dir.exists(QStringLiteral("plk_adr.tmp")));
