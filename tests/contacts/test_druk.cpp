@@ -7,6 +7,7 @@
 #include "application.h"
 #include "guiapplication.h"
 #include "fakeprinter.h"
+#include "okno_kontaktow.h"
 #include "fakeseam.h"
 #include "files.h"
 #include "inifile.h"
@@ -307,24 +308,13 @@ TEST(Wizytowka, EmptyFieldsLeaveTheirSlotsEmpty) {
 }
 
 // The window and its printer.
-class Druk : public ::testing::Test {
+class Druk : public okno::OknoKontaktow {
 protected:
-    TempDir dir;
-    testing_support::TempRegistry registry;
     FakePrinter drukarka;
-    std::unique_ptr<TForm_Main> main;
 
     void SetUp() override {
-        fake().programFolder = dir.folder();
-        fake().programFile = dir.file("Kestrova");
+        OknoKontaktow::SetUp();
         fake().printer = &drukarka;
-        Biezacy = -1;
-        plat::TIniFile(dir.file("Kestrova.ini")).WriteString("Terminy", "AUTOTERMINY", "0");
-    }
-    void TearDown() override {
-        delete Form_Notatniczek;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
     }
     void dane(const std::vector<std::map<nota::Pole, const char*>>& rekordy) {
         std::vector<plat::Bytes> lines;
@@ -333,13 +323,7 @@ protected:
             for (const auto& [p, v] : pola) r.pola[p] = plat::toCp1250(QString::fromUtf8(v));
             lines.push_back(r.Linia());
         }
-        dir.write("Kestrova.data", plat::LineList::Join(lines));
-    }
-    TForm_Notatniczek& otworz() {
-        if (!main) main = std::make_unique<TForm_Main>();
-        main->KontaktyClick();
-        EXPECT_NE(Form_Notatniczek, nullptr);
-        return *Form_Notatniczek;
+        OknoKontaktow::dane(lines);
     }
     void odmowa(const char* tekst) {
         ASSERT_EQ(fake().boxes.size(), 1u);
