@@ -1,6 +1,8 @@
 #include "rawfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <charconv>
@@ -371,17 +373,21 @@ bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* re
     const QByteArray from = nativeName(newPath);
     const QByteArray to = nativeName(oldPath);
     const int held = release ? openToHold(to) : -1;
-    bool ok = false;
     // Swapping the two names leaves the old name on a whole file at every
     // moment, as a rename does; but ext4 writes the new file's data out
     // inside a rename over an existing file (0.14 s for 700 MB), and not
-    // inside a swap. The old file, now under the new name, goes at once.
+    // inside a swap. The old file keeps a name until the release has the
+    // new one on the disk.
     if (held >= 0 && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        ::unlink(from.constData());
-        ok = true;
-    } else {
-        ok = ::rename(from.constData(), to.constData()) == 0;
+        // Out of the way of the next pass, under a hidden name of its own
+        // (a leftover of a crash there is simply replaced).
+        const QFileInfo info(oldPath);
+        const QByteArray aside = nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
+        const bool moved = ::rename(from.constData(), aside.constData()) == 0;
+        release->HoldSwapped(held, to, moved ? aside : from);
+        return true;
     }
+    const bool ok = ::rename(from.constData(), to.constData()) == 0;
     if (held >= 0) release->Hold(held);
     return ok;
 }
@@ -395,8 +401,8 @@ FileRelease::~FileRelease() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-    for (int fd : queued_) ::close(fd);
-    for (int fd : held_) ::close(fd);
+    for (const Job& job : queued_) finish(job);
+    for (const Job& job : held_) finish(job);
 }
 
 bool FileRelease::Remove(const QString& path) {
@@ -409,7 +415,12 @@ bool FileRelease::Remove(const QString& path) {
 
 void FileRelease::Hold(int fd) {
     std::lock_guard lock(mutex_);
-    held_.push_back(fd);
+    held_.push_back({fd, {}, {}});
+}
+
+void FileRelease::HoldSwapped(int fd, const QByteArray& newName, const QByteArray& oldName) {
+    std::lock_guard lock(mutex_);
+    held_.push_back({fd, newName, oldName});
 }
 
 void FileRelease::ReleaseInBackground() {
@@ -423,16 +434,40 @@ void FileRelease::ReleaseInBackground() {
     wake_.notify_all();
 }
 
+void FileRelease::Settle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queued_.empty() && !busy_; });
+}
+
+void FileRelease::finish(const Job& job) {
+    if (!job.oldName.isEmpty()) {
+        const int fd = ::open(job.newName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+        // Only the old file itself: never a file made under that name since.
+        struct stat held {}, named {};
+        if (::fstat(job.fd, &held) == 0 && ::lstat(job.oldName.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlink(job.oldName.constData());
+    }
+    ::close(job.fd);
+}
+
 void FileRelease::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !queued_.empty(); });
         if (queued_.empty()) return;
-        std::vector<int> fds;
-        fds.swap(queued_);
+        std::vector<Job> jobs;
+        jobs.swap(queued_);
+        busy_ = true;
         lock.unlock();
-        for (int fd : fds) ::close(fd);
+        for (const Job& job : jobs) finish(job);
         lock.lock();
+        busy_ = false;
+        idle_.notify_all();
     }
 }
 

@@ -430,15 +430,28 @@ public:
     bool Remove(const QString& path);
     // Held until released: the file an open descriptor names.
     void Hold(int fd);
+    // The old file `fd` now named `oldName` after a swap with the new file
+    // `newName`: when released, the new file is first flushed to the disk,
+    // and only then the old one loses its name, so a power failure never
+    // finds neither of them whole.
+    void HoldSwapped(int fd, const QByteArray& newName, const QByteArray& oldName);
     // Hands everything held to the worker thread.
     void ReleaseInBackground();
+    // Waits until the worker has done everything handed to it (before the
+    // names it removes are written again).
+    void Settle();
 
 private:
+    struct Job {
+        int fd = -1;
+        QByteArray newName, oldName; // empty unless swapped
+    };
+    static void finish(const Job& job);
     void work();
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<int> held_, queued_;
-    bool stop_ = false;
+    std::condition_variable wake_, idle_;
+    std::vector<Job> held_, queued_;
+    bool stop_ = false, busy_ = false;
     std::thread worker_;
 };
 

@@ -203,6 +203,7 @@ QString SnapshotSearch::PathOf(const char* name) const {
 
 void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QString& valueText, PassView& view) {
     released_.ReleaseInBackground();
+    released_.Settle();
     FoundCount = 0;
     const bool snapshot = mode != NormalSearch;
     // The new files are written under the next-pass names and take the
@@ -274,6 +275,7 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
 bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSign sign, const QString& valueText,
                               PassView& view) {
     released_.ReleaseInBackground();
+    released_.Settle();
     const bool snapshot = mode != NormalSearch;
     InputFile save(saveFile);
     if (!save.IsOpen()) view.Message(QStringLiteral("Blad2"));

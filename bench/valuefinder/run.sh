@@ -34,6 +34,8 @@ m() {
   local best="" bestpass="" peak=0 line t kib pass
   for _ in $(seq "$repeat"); do
     [ -n "${PREPARE:-}" ] && eval "$PREPARE"
+    # What earlier runs left for the disk goes out before the clock starts.
+    sync
     line=$("$bench" measure "$label" "$work/stdout" -- "$@" 2>/dev/null)
     t=$(cut -f2 <<<"$line"); kib=$(cut -f3 <<<"$line")
     pass=$(awk -F'\t' '$1 == "pass" { print $2 }' "$work/stdout")

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -358,16 +359,32 @@ TEST_F(SearchTest, ReplacedAndDeletedFilesAreHeldUntilReleasedAndThenClosed) {
         writeSave(bytes({1, 2, 3}));
         s.Start(save(), qvn::ChangeVectorSearch, {}, view);
         s.EndPass();
-        // The second START replaces both files; they stay open, unnamed.
+        // The second START replaces both files; the old ones stay open.
         s.Start(save(), qvn::ChangeVectorSearch, {}, view);
         s.EndPass();
         EXPECT_EQ(openFiles(), before + 2);
         EXPECT_EQ(list(), listText({0, 1, 2}));
-        // Nothing left beside them under another name.
-        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        names.removeAll(QFileInfo(save()).fileName());
-        names.sort();
-        EXPECT_EQ(names, (QStringList{QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")}));
+        // Swapped out, the old files keep hidden names until released; then
+        // nothing is left beside the working files.
+        auto names = [&] {
+            QStringList n = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            n.removeAll(QFileInfo(save()).fileName());
+            n.sort();
+            return n;
+        };
+        const QStringList working{QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")};
+        EXPECT_EQ(names(), (QStringList{QStringLiteral(".plk_adr.tmp.old"), QStringLiteral(".sav_tm.sav.old"),
+                                        QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")}));
+        s.ReleaseReplacedFiles();
+        for (int i = 0; i < 1000 && names() != working; ++i) QThread::msleep(10);
+        EXPECT_EQ(names(), working);
+        EXPECT_EQ(list(), listText({0, 1, 2}));
+        // A pass right after another waits for the release of the names it writes.
+        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+        s.EndPass();
+        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+        s.EndPass();
+        EXPECT_EQ(list(), listText({0, 1, 2}));
         s.ReleaseReplacedFiles();
         s.Reset();
         EXPECT_FALSE(dir.exists(QStringLiteral("plk_adr.tmp")));
