@@ -20,6 +20,10 @@ private:
 class EConvertError : public Exception {
     using Exception::Exception;
 };
+// The conversion error's text for a text that is no whole number.
+inline QString NotAnIntegerText(const QString& text) {
+    return QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(text);
+}
 // A file that could not be created or written whole.
 class EFCreateError : public Exception {
     using Exception::Exception;

@@ -34,7 +34,7 @@ int StrToInt(const QString& text) {
             plain = false;
     }
     const int value = plain ? digits.toInt(&ok, 10) : 0;
-    if (!plain || !ok) throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!plain || !ok) throw plat::EConvertError(plat::NotAnIntegerText(text));
     return value;
 }
 

@@ -42,7 +42,7 @@ bool WriteSaveByte(const QString& saveFile, std::int64_t address, std::uint8_t v
 QStringList SaveFileLines(const QString& saveFile) {
     InputFile file(saveFile);
     if (!file.IsOpen())
-        throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(saveFile)));
+        throw plat::EFOpenError(plat::CannotOpenText(QDir::toNativeSeparators(saveFile)));
     plat::Bytes text;
     char chunk[65536];
     for (;;) {

@@ -23,7 +23,7 @@ constexpr std::size_t kBlock = 1u << 20;
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 [[noreturn]] void cannotCreate(const QString& path) {
-    throw plat::EFCreateError(QStringLiteral("Cannot create file %1").arg(nativePath(path)));
+    throw plat::EFCreateError(plat::CannotCreateText(nativePath(path)));
 }
 
 // Appends "address\r\n".
@@ -416,7 +416,7 @@ void SnapshotSearch::Reset() {
 QStringList SnapshotSearch::ListedCandidates() const {
     const QString path = PathOf(CandidateListName);
     InputFile file(path);
-    if (!file.IsOpen()) throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(nativePath(path)));
+    if (!file.IsOpen()) throw plat::EFOpenError(plat::CannotOpenText(nativePath(path)));
     // Only the first lines are wanted; a list that long is never shown whole.
     plat::Bytes data;
     char chunk[4096];

@@ -15,7 +15,7 @@ QString ValueTableEntry::Compose(const QString& addressText, const QString& valu
 }
 
 void ValueTable::Save(const QString& path, const QStringList& items) {
-    if (path.isEmpty()) throw plat::EFCreateError(QStringLiteral("Cannot create file"));
+    if (path.isEmpty()) throw plat::EFCreateError(plat::CannotCreateText(QString()));
     plat::LineList lines;
     for (const QString& item : items) lines.lines.push_back(plat::toCp1250(item));
     lines.SaveToFile(path);
@@ -24,7 +24,7 @@ void ValueTable::Save(const QString& path, const QStringList& items) {
 QStringList ValueTable::Load(const QString& path) {
     plat::LineList lines;
     if (!plat::FileExists(path) || !lines.LoadFromFile(path))
-        throw plat::EFOpenError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(path)));
+        throw plat::EFOpenError(plat::CannotOpenText(QDir::toNativeSeparators(path)));
     QStringList out;
     for (const plat::Bytes& line : lines.lines) out << plat::fromCp1250(line);
     return out;

@@ -219,7 +219,7 @@ int TForm_Biorytmy::rokZTekstu() const {
     const QString t = plat::Trim(SpinEdit_Rok->text());
     bool ok = false;
     const int rok = t.toInt(&ok);
-    if (!ok) throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+    if (!ok) throw plat::EConvertError(plat::NotAnIntegerText(t));
     return rok;
 }
 

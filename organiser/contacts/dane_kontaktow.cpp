@@ -105,8 +105,7 @@ plat::Bytes DaneKontaktow::NowyIdentyfikator(const std::function<bool(const plat
         }
         const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-            throw plat::EConvertError(
-                QStringLiteral("'%1' is not a valid integer value").arg(plat::fromCp1250(ostatni)));
+            throw plat::EConvertError(plat::NotAnIntegerText(plat::fromCp1250(ostatni)));
         if (minus) n = -n;
     }
     // The first 5 characters of every line: five digits in a table, the

@@ -202,9 +202,9 @@ TEST_F(IconPage, ABadLocationEndsThePass) {
         const char* location;
         const char* message;
     } cases[] = {
-        {"red.ico,x1", "'x1' is not a valid integer value."},
-        {"red.ico,$1", "'$1' is not a valid integer value."},
-        {"red.ico,", "'' is not a valid integer value."},
+        {"red.ico,x1", "'x1' nie jest poprawną liczbą całkowitą."},
+        {"red.ico,$1", "'$1' nie jest poprawną liczbą całkowitą."},
+        {"red.ico,", "'' nie jest poprawną liczbą całkowitą."},
         {"red.ico,3", "Nie można zastąpić obrazu."}, // the file holds no such icon
     };
     for (const Case& c : cases) {

@@ -27,6 +27,19 @@ TEST(ValueTable, SaveAndLoadFailuresRaise) {
     EXPECT_THROW(qvn::ValueTable::Save(QString(), {QStringLiteral("1 2")}), plat::EFCreateError);
     EXPECT_THROW(qvn::ValueTable::Save(dir.file(QStringLiteral("no/such/folder/t.qvn")), {}), plat::EFCreateError);
     EXPECT_THROW(qvn::ValueTable::Load(dir.file(QStringLiteral("none.qvn"))), plat::EFOpenError);
+    // In the platform's Polish words, naming the file.
+    try {
+        qvn::ValueTable::Load(dir.file(QStringLiteral("none.qvn")));
+        ADD_FAILURE();
+    } catch (const plat::EFOpenError& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Nie można otworzyć pliku %1.").arg(dir.file(QStringLiteral("none.qvn"))));
+    }
+    try {
+        qvn::ValueTable::Save(QString(), {});
+        ADD_FAILURE();
+    } catch (const plat::EFCreateError& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Nie można utworzyć pliku."));
+    }
 }
 
 TEST(ValueTable, ComposesAnEntryFromBothTextsAsTyped) {
