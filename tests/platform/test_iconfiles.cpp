@@ -209,7 +209,9 @@ TEST_F(IconFiles, LyingHeaders) {
         SCOPED_TRACE(c.what);
         plat::MemoryIconSource src(c.bytes);
         const int n = plat::IconCount(src);
-        if (c.count >= 0) EXPECT_EQ(n, c.count);
+        if (c.count >= 0) {
+            EXPECT_EQ(n, c.count);
+        }
         const std::optional<plat::IconImage> img = plat::ReadIcon(src, 0);
         const bool shows = img && !plat::IconImageToQImage(*img).isNull();
         EXPECT_EQ(shows, c.icon0);

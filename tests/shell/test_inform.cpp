@@ -167,8 +167,11 @@ TEST(VersionBlock, AllTenStringsComeFromTheProgramFile) {
     EXPECT_EQ(v.ProductName(), QStringLiteral("Kestrova"));
     EXPECT_EQ(v.CompanyName(), QStringLiteral("Zespół Kestrova"));
     EXPECT_EQ(v.LegalTradeMarks(), QString());
-    for (int t = vtCompanyName; t <= vtComments; ++t)
-        if (t != vtLegalTradeMarks) EXPECT_FALSE(v.GetVersionString(TVersionType(t)).isEmpty()) << t;
+    for (int t = vtCompanyName; t <= vtComments; ++t) {
+        if (t != vtLegalTradeMarks) {
+            EXPECT_FALSE(v.GetVersionString(TVersionType(t)).isEmpty()) << t;
+        }
+    }
     EXPECT_EQ(v.GetVersionString(TVersionType(42)), QString());
 }
 
