@@ -6,7 +6,6 @@
 
 #include "fakeseam.h"
 #include "files.h"
-#include "inifile.h"
 #include "shell/unit_main.h"
 #include "tempdir.h"
 
@@ -37,7 +36,7 @@ protected:
         testing_support::fake().programFolder = dir.folder();
         testing_support::fake().programFile = dir.file("Kestrova");
         Biezacy = -1;
-        plat::TIniFile(dir.file("Kestrova.ini")).WriteString("Terminy", "AUTOTERMINY", "0");
+        dir.write("Kestrova.ini", "[Terminy]\r\nAUTOTERMINY=0\r\n");
     }
     void TearDown() override {
         delete Form_Notatniczek;

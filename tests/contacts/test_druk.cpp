@@ -10,7 +10,6 @@
 #include "okno_kontaktow.h"
 #include "fakeseam.h"
 #include "files.h"
-#include "inifile.h"
 #include "shell/unit_main.h"
 #include "tempdir.h"
 
@@ -32,7 +31,6 @@ using testing_support::DrawnText;
 using testing_support::fake;
 using testing_support::FakePrinter;
 using testing_support::RecordingCanvas;
-using testing_support::TempDir;
 
 namespace {
 

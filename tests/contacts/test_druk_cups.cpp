@@ -9,7 +9,6 @@
 #include "guiapplication.h"
 #include "fakeseam.h"
 #include "files.h"
-#include "inifile.h"
 #include "privatecups.h"
 #include "qtprinter.h"
 #include "shell/unit_main.h"
@@ -61,7 +60,7 @@ protected:
         fake().programFolder = dir.folder();
         fake().programFile = dir.file("Kestrova");
         Biezacy = -1;
-        plat::TIniFile(dir.file("Kestrova.ini")).WriteString("Terminy", "AUTOTERMINY", "0");
+        dir.write("Kestrova.ini", "[Terminy]\r\nAUTOTERMINY=0\r\n");
         RekordKontaktu r;
         const auto pl = [](const char* s) { return plat::toCp1250(QString::fromUtf8(s)); };
         r.pola[nota::ID] = "00001";

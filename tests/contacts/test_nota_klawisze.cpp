@@ -9,7 +9,6 @@
 #include "fakeseam.h"
 #include "files.h"
 #include "tfinddialog.h"
-#include "inifile.h"
 #include "shell/unit_main.h"
 #include "tempdir.h"
 
@@ -62,7 +61,7 @@ public:
         fake().programFile = dir.file("Kestrova");
         Biezacy = -1;
         plat::Application::ResetTerminated();
-        plat::TIniFile(dir.file("Kestrova.ini")).WriteString("Terminy", "AUTOTERMINY", "0");
+        dir.write("Kestrova.ini", "[Terminy]\r\nAUTOTERMINY=0\r\n");
         dir.write("Kestrova.data", plik);
         main = std::make_unique<TForm_Main>();
         main->KontaktyClick();

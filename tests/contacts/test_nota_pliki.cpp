@@ -4,8 +4,8 @@
 #include "contacts/unit_nota.h"
 
 #include "fakeseam.h"
+#include "okno_kontaktow.h"
 #include "files.h"
-#include "inifile.h"
 #include "shell/unit_main.h"
 #include "tempdir.h"
 
@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 
 using testing_support::fake;
-using testing_support::TempDir;
 
 namespace {
 
@@ -32,33 +31,12 @@ plat::Bytes linia(const char* id, const char* nazwa) {
     return r.Linia();
 }
 
-class NotatniczekPliki : public ::testing::Test {
+class NotatniczekPliki : public okno::OknoKontaktow {
 protected:
-    TempDir dir;
-    testing_support::TempRegistry registry;
-    std::unique_ptr<TForm_Main> main;
-
     void SetUp() override {
-        fake().programFolder = dir.folder();
-        fake().programFile = dir.file("Kestrova");
-        Biezacy = -1;
-        plat::TIniFile ini(dir.file("Kestrova.ini"));
-        ini.WriteString(QStringLiteral("Terminy"), QStringLiteral("AUTOTERMINY"), QStringLiteral("0"));
-        ini.UpdateFile();
+        OknoKontaktow::SetUp();
         QDir(dir.path()).mkpath("notes");
         QDir(dir.path()).mkpath("foto");
-    }
-    void TearDown() override {
-        delete Form_Notatniczek;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-    }
-    void dane(const std::vector<plat::Bytes>& lines) { dir.write("Kestrova.data", plat::LineList::Join(lines)); }
-    TForm_Notatniczek& otworz() {
-        if (!main) main = std::make_unique<TForm_Main>();
-        main->KontaktyClick();
-        EXPECT_NE(Form_Notatniczek, nullptr);
-        return *Form_Notatniczek;
     }
     // Something no one can delete as a file: a folder with a file in it.
     void nieUsuwalny(const char* name) {

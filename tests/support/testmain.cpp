@@ -1,20 +1,10 @@
 // Runs the tests inside a headless application with the recording seam.
-#include "fakeseam.h"
+#include "resetseam.h"
 
 #include "application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
-
-namespace {
-class ResetSeam : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        testing_support::fake().Reset();
-        plat::setSeam(&testing_support::fake());
-        plat::Application::ResetTerminated();
-    }
-};
-} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
@@ -23,6 +13,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     plat::setSeam(&testing_support::fake());
     plat::SetActiveWindowSource([]() -> QWidget* { return QApplication::activeWindow(); });
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetSeam);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testing_support::ResetSeam);
     return RUN_ALL_TESTS();
 }
