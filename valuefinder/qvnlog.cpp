@@ -1,0 +1,3 @@
+#include "qvnlog.h"
+
+Q_LOGGING_CATEGORY(lcQvnSearch, "qvn.search", QtWarningMsg)
