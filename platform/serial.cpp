@@ -1,5 +1,7 @@
 #include "serial.h"
 
+#include "logging.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -287,6 +289,7 @@ private:
         return nullptr;
     }
     void markBroken() {
+        if (!broken_) qCDebug(lcSerial) << "port on descriptor" << fd_ << "broken: the device has gone";
         broken_ = true;
         errors_ |= CE_IOE;
     }
@@ -518,7 +521,10 @@ BOOL CloseHandle(HANDLE h) {
         o = std::move(it->second);
         g_table.erase(it);
     }
-    if (auto* c = dynamic_cast<Comm*>(o.get())) c->shutdown();
+    if (auto* c = dynamic_cast<Comm*>(o.get())) {
+        qCDebug(lcSerial) << "port" << h << "closed";
+        c->shutdown();
+    }
     return TRUE;
 }
 
@@ -576,12 +582,20 @@ BOOL WaitCommEvent(HANDLE h, DWORD* mask, OVERLAPPED* ov) {
 }
 
 HANDLE OpenCommFromFd(int fd) {
-    if (fd < 0 || !::isatty(fd)) return INVALID_HANDLE_VALUE;
+    if (fd < 0 || !::isatty(fd)) {
+        qCDebug(lcSerial) << "no port: descriptor" << fd << "is no terminal";
+        return INVALID_HANDLE_VALUE;
+    }
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return INVALID_HANDLE_VALUE;
+    if (own < 0) {
+        qCDebug(lcSerial) << "no port: descriptor" << fd << "not duplicated:" << std::strerror(errno);
+        return INVALID_HANDLE_VALUE;
+    }
     const int flags = ::fcntl(own, F_GETFL);
     if (flags >= 0) ::fcntl(own, F_SETFL, flags | O_NONBLOCK);
-    return insert(std::make_shared<Comm>(own));
+    const HANDLE h = insert(std::make_shared<Comm>(own));
+    qCDebug(lcSerial) << "port" << h << "opened on descriptor" << own;
+    return h;
 }
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "exceptions.h"
+#include "logging.h"
 #include "registry.h"
 #include "uucplock.h"
 
@@ -102,6 +103,38 @@ enum class Phase {
 };
 
 enum class Res { None, Ok, Connect, Ring, Busy, NoCarrier, NoDialtone, NoAnswer, Error };
+
+const char* phaseName(Phase p) {
+    static const char* const names[] = {"Idle",      "Init",      "Dialing", "Up",        "Connected",  "Ringing",
+                                        "Answering", "HangAbort", "HangDtr", "HangGuard", "HangEscape", "HangAth"};
+    return names[int(p)];
+}
+
+const char* callStateName(DWORD state) {
+    switch (state) {
+    case LINECALLSTATE_IDLE: return "IDLE";
+    case LINECALLSTATE_OFFERING: return "OFFERING";
+    case LINECALLSTATE_BUSY: return "BUSY";
+    case LINECALLSTATE_CONNECTED: return "CONNECTED";
+    case LINECALLSTATE_PROCEEDING: return "PROCEEDING";
+    case LINECALLSTATE_DISCONNECTED: return "DISCONNECTED";
+    default: return "other";
+    }
+}
+
+// Bytes of the modem dialogue as one line of the log: CR, LF and other
+// control bytes written out.
+QString shown(const QByteArray& bytes) {
+    QString out;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\r') out += QStringLiteral("\\r");
+        else if (c == '\n') out += QStringLiteral("\\n");
+        else if (c < 0x20 || c >= 0x7F) out += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+        else out += QLatin1Char(char(c));
+    }
+    return out;
+}
 
 Res classify(QByteArray l) {
     l = l.trimmed().toUpper();
@@ -252,6 +285,8 @@ public:
         c.pendingReply = 0;
     }
     void setState(Call& c, DWORD state, DWORD detail = 0) {
+        qCDebug(lcTapi) << "call" << c.id << "state" << callStateName(state) << "detail" << Qt::hex << Qt::showbase
+                        << detail;
         c.state = state;
         if (!c.line) return;
         Line* l = line(c.line);
@@ -264,10 +299,14 @@ public:
     LONG openDevice(Device* d, const Modem& m) {
         const QByteArray p = QFile::encodeName(d->path);
         // Another program's lock is honoured before the device is touched.
-        if (d->lock.Acquire(d->path) == UucpLock::InUse) return LINEERR_ALLOCATED;
+        if (d->lock.Acquire(d->path) == UucpLock::InUse) {
+            qCDebug(lcTapi).noquote() << d->path << "not opened: its lock file is held";
+            return LINEERR_ALLOCATED;
+        }
         const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             const int e = errno;
+            qCDebug(lcTapi).noquote() << d->path << "not opened:" << std::strerror(e);
             d->lock.Release();
             switch (e) {
             case EBUSY: return LINEERR_ALLOCATED;
@@ -283,12 +322,14 @@ public:
         }
         termios t{};
         if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0) {
+            qCDebug(lcTapi).noquote() << d->path << "not opened: not a terminal";
             ::close(fd);
             d->lock.Release();
             return LINEERR_NODEVICE;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
+            qCDebug(lcTapi).noquote() << d->path << "not opened: another program holds it:" << std::strerror(e);
             ::close(fd);
             d->lock.Release();
             return e == EWOULDBLOCK ? LINEERR_ALLOCATED : LINEERR_OPERATIONFAILED;
@@ -312,6 +353,7 @@ public:
         ::tcflush(fd, TCIOFLUSH);
 
         d->fd = fd;
+        qCDebug(lcTapi).noquote() << d->path << "opened," << m.init.size() << "initialisation command(s) of its own";
         d->in.clear();
         d->out.clear();
         d->reader = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, d);
@@ -365,6 +407,7 @@ public:
     void closeDevice(Device* d, bool later) {
         if (d->closing) return;
         d->closing = true;
+        qCDebug(lcTapi).noquote() << d->path << "closed";
         if (d->fd >= 0) drain(d->fd, d->out, 200);
         releaseFd(d);
         d->phaseTimer.stop();
@@ -384,6 +427,8 @@ public:
     }
 
     void setPhase(Device* d, Phase p) {
+        if (d->phase != p)
+            qCDebug(lcTapi).noquote() << d->path << "phase" << phaseName(d->phase) << "->" << phaseName(p);
         d->phase = p;
         d->phaseTimer.stop();
         if (d->reader) d->reader->setEnabled(p != Phase::Connected);
@@ -407,6 +452,7 @@ public:
     // False when the device has gone (and has been dealt with).
     bool send(Device* d, const QByteArray& bytes) {
         if (d->fd < 0) return false;
+        qCDebug(lcTapi).noquote() << d->path << "->" << shown(bytes);
         d->out += bytes;
         return flush(d);
     }
@@ -464,7 +510,12 @@ public:
             if (end < 0) break;
             const QByteArray lineText = d->in.left(end).trimmed();
             d->in.remove(0, end + 1);
-            if (lineText.isEmpty() || lineText.toUpper().startsWith("AT")) continue;
+            if (lineText.isEmpty()) continue;
+            if (lineText.toUpper().startsWith("AT")) {
+                qCDebug(lcTapi).noquote() << d->path << "<-" << shown(lineText) << "(echo)";
+                continue;
+            }
+            qCDebug(lcTapi).noquote() << d->path << "<-" << shown(lineText);
             result(d, classify(lineText));
             if (d->fd < 0) return;
         }
@@ -566,6 +617,7 @@ public:
     }
 
     void phaseTimeout(Device* d) {
+        qCDebug(lcTapi).noquote() << d->path << "time-out in phase" << phaseName(d->phase);
         Call* c = call(d->active);
         switch (d->phase) {
         case Phase::Init:
@@ -699,6 +751,7 @@ public:
             // Any character ends a dial in progress; the modem answers it (an
             // answer to the dial already on its way counts as well).
             d->abortStep = false;
+            qCDebug(lcTapi).noquote() << d->path << "hang-up: breaking off the dial";
             setPhase(d, Phase::HangAbort);
             send(d, "\r");
             return;
@@ -706,6 +759,7 @@ public:
         if (d->dtrStep) {
             // A data connection ends when DTR drops.
             d->dtrStep = false;
+            qCDebug(lcTapi).noquote() << d->path << "hang-up: dropping DTR";
             setDtr(d->fd, false);
             setPhase(d, Phase::HangDtr);
             return;
@@ -715,10 +769,13 @@ public:
             // again after "+++" framed by silence.
             d->escapeStep = false;
             if (carrierMayBeUp(d->fd)) {
+                qCDebug(lcTapi).noquote() << d->path << "hang-up: the carrier may be up, escaping with +++";
                 setPhase(d, Phase::HangGuard);
                 return;
             }
+            qCDebug(lcTapi).noquote() << d->path << "hang-up: no carrier, no escape";
         }
+        qCDebug(lcTapi).noquote() << d->path << "hang-up: ATH";
         ::tcflush(d->fd, TCIFLUSH);
         d->in.clear();
         setPhase(d, Phase::HangAth);
@@ -751,6 +808,7 @@ public:
     // After a failed dial the device is given back to the system: its lines
     // close, and another program may take it.
     void release(Device* d) {
+        qCDebug(lcTapi).noquote() << d->path << "given back after a failed call: its lines close";
         for (auto& [h, l] : lines)
             if (l.device == d && !l.dead) {
                 l.dead = true;
@@ -771,6 +829,7 @@ public:
     // The device has gone: its call is disconnected and its lines closed.
     void lost(Device* d) {
         if (d->fd < 0) return;
+        qCDebug(lcTapi).noquote() << d->path << "has gone";
         releaseFd(d);
         if (d->hangingUp()) {
             finishHangup(d);
@@ -842,6 +901,9 @@ public:
 };
 
 Provider& provider() {
+    // The categories first: they must outlive the provider, whose end releases lock files.
+    (void)lcTapi();
+    (void)lcSerial();
     static Provider p;
     return p;
 }
@@ -980,7 +1042,8 @@ LONG lineInitialize(HLINEAPP* lphLineApp, HINSTANCE, LINECALLBACK lpfnCallback, 
     App a;
     try {
         a.modems = readModems();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        qCDebug(lcTapi) << "the modem list cannot be read:" << e.Message;
         return LINEERR_INIFILECORRUPT;
     }
     a.callback = lpfnCallback;
@@ -988,6 +1051,7 @@ LONG lineInitialize(HLINEAPP* lphLineApp, HINSTANCE, LINECALLBACK lpfnCallback, 
     Provider& p = provider();
     const HLINEAPP h = p.nextApp++;
     *lpdwNumDevs = DWORD(a.modems.size());
+    qCDebug(lcTapi) << "application" << h << "registered," << a.modems.size() << "modem(s)";
     p.apps.emplace(h, std::move(a));
     *lphLineApp = h;
     return 0;

@@ -1,5 +1,7 @@
 #include "uucplock.h"
 
+#include "logging.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -77,7 +79,8 @@ bool place(const QString& file) {
             ::close(out);
         } else r = -1;
     }
-    ::unlink(tmp.constData());
+    if (::unlink(tmp.constData()) != 0)
+        qCDebug(lcSerial) << "passing lock file" << tmp << "not removed:" << std::strerror(errno);
     errno = e;
     return r == 0;
 }
@@ -140,6 +143,7 @@ UucpLock::Result UucpLock::Acquire(const QString& devicePath) {
         bool done = false;
         for (int attempt = 0; attempt < 3 && !done; ++attempt) {
             if (!unwritable && place(file)) {
+                qCDebug(lcSerial) << "lock file" << file << "taken";
                 held_ << file;
                 std::lock_guard<std::mutex> l(g_mutex);
                 ownFiles().insert(file);
@@ -147,27 +151,38 @@ UucpLock::Result UucpLock::Acquire(const QString& devicePath) {
                 break;
             }
             const bool exists = errno == EEXIST || unwritable;
-            if (!exists) unwritable = true;
+            if (!exists) {
+                qCDebug(lcSerial) << "lock file" << file << "cannot be written:" << std::strerror(errno);
+                unwritable = true;
+            }
             struct stat st;
             if (::lstat(path.constData(), &st) != 0) {
                 // Nothing there: free, only we cannot write our own lock.
                 if (unwritable) done = true;
                 continue;
             }
-            if (standing(file, OwnerOf(file))) {
+            const long owner = OwnerOf(file);
+            if (standing(file, owner)) {
+                qCDebug(lcSerial) << "lock file" << file << "held by process" << owner << ": the device is in use";
                 Release();
                 return InUse;
             }
             // The owner has ended: its lock goes.
-            if (::unlink(path.constData()) != 0 && unwritable) done = true;
+            qCDebug(lcSerial) << "lock file" << file << "of process" << owner << "is stale: removed";
+            if (::unlink(path.constData()) != 0) {
+                qCDebug(lcSerial) << "stale lock file" << file << "not removed:" << std::strerror(errno);
+                if (unwritable) done = true;
+            }
         }
         if (!done) {
             // Something keeps putting the lock back: someone is using the device.
+            qCDebug(lcSerial) << "lock file" << file << "keeps coming back: the device is in use";
             Release();
             return InUse;
         }
     }
     if (unwritable) {
+        qCDebug(lcSerial) << devicePath << "used without a lock file: none can be written in" << Directory();
         Release();
         return Unlockable;
     }
@@ -181,7 +196,13 @@ void UucpLock::Release() {
             ownFiles().erase(file);
         }
         // Only our own: a lock another program put in its place stays.
-        if (OwnerOf(file) == long(::getpid())) ::unlink(QFile::encodeName(file).constData());
+        if (OwnerOf(file) != long(::getpid())) {
+            qCDebug(lcSerial) << "lock file" << file << "no longer ours: left in place";
+        } else if (::unlink(QFile::encodeName(file).constData()) != 0) {
+            qCDebug(lcSerial) << "lock file" << file << "not removed:" << std::strerror(errno);
+        } else {
+            qCDebug(lcSerial) << "lock file" << file << "removed";
+        }
     }
     held_.clear();
 }

@@ -1,6 +1,7 @@
 #include "formdialing.h"
 
 #include "application.h"
+#include "shell/kestrovalog.h"
 #include "tapiline.h"
 
 #include <QApplication>
@@ -84,10 +85,14 @@ void TformDialing::FormShow() {
 }
 
 void TformDialing::bHangUpClick() {
+    qCDebug(lcKestrovaModem) << "hang-up pressed";
+    // The user wants the window gone whatever the line says.
     try {
         if (TAPILineInstance) TAPILineInstance->DropCall();
+    } catch (const std::exception& e) {
+        qCDebug(lcKestrovaModem) << "hang-up: the drop failed:" << e.what();
     } catch (...) {
-        // The user wants the window gone whatever the line says.
+        qCDebug(lcKestrovaModem) << "hang-up: the drop failed";
     }
     hide();
 }

@@ -6,6 +6,7 @@
 #include "cp1250.h"
 #include "exceptions.h"
 #include "formdialing.h"
+#include "shell/kestrovalog.h"
 #include "seam.h"
 
 #include <QLabel>
@@ -42,6 +43,21 @@ void hideDialing() {
     if (formDialing) formDialing->hide();
 }
 
+// A TAPI result or state as the TAPI header writes it.
+QString hex(std::uint32_t v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper(); }
+
+const char* callStateName(DWORD state) {
+    switch (state) {
+    case LINECALLSTATE_IDLE: return "IDLE";
+    case LINECALLSTATE_OFFERING: return "OFFERING";
+    case LINECALLSTATE_BUSY: return "BUSY";
+    case LINECALLSTATE_CONNECTED: return "CONNECTED";
+    case LINECALLSTATE_PROCEEDING: return "PROCEEDING";
+    case LINECALLSTATE_DISCONNECTED: return "DISCONNECTED";
+    default: return "other";
+    }
+}
+
 } // namespace
 
 TTAPILine::TTAPILine(QObject* AOwner) : QObject(AOwner) {
@@ -63,6 +79,7 @@ TTAPILine::TTAPILine(QObject* AOwner) : QObject(AOwner) {
     }
     DeviceDirectAccess = false;
     FDirectAccessScript.clear();
+    qCDebug(lcKestrovaModem) << "line component registered," << FLineDeviceCount << "line device(s)";
 }
 
 TTAPILine::~TTAPILine() {
@@ -71,7 +88,11 @@ TTAPILine::~TTAPILine() {
     try {
         DropCall();
         CloseLine();
-    } catch (...) {}
+    } catch (const std::exception& e) {
+        qCDebug(lcKestrovaModem) << "closing the line on destruction failed:" << e.what();
+    } catch (...) {
+        qCDebug(lcKestrovaModem) << "closing the line on destruction failed";
+    }
     joinWatches();
     try {
         CheckLineResult(lineShutdown(LineApp));
@@ -99,7 +120,10 @@ void TTAPILine::SetDirectAccessScript(const QStringList* Value) {
 
 void TTAPILine::SetDevIdToInitialize(DWORD Value) {
     if (Value == FDevIdToInitialize) return;
-    if (VerifyUsableLine(Value) == 0) FDevIdToInitialize = Value;
+    const int reason = VerifyUsableLine(Value);
+    if (reason == 0) FDevIdToInitialize = Value;
+    if (reason == 0) qCDebug(lcKestrovaModem) << "line device" << Value << "accepted";
+    else qCDebug(lcKestrovaModem) << "line device" << Value << "refused, reason" << reason;
     const DWORD version = NegotiateVersion(FDevIdToInitialize);
     Buffer<LINEDEVCAPS> caps(kDevCapsSize);
     CheckLineResult(lineGetDevCaps(LineApp, FDevIdToInitialize, version, 0, caps.get()));
@@ -176,6 +200,7 @@ void TTAPILine::OpenLine() {
     // A line still held from an earlier call is let go, or it would keep
     // the modem busy until the program ends.
     if (LineHandle != 0) {
+        qCDebug(lcKestrovaModem) << "line" << LineHandle << "still open: closed first";
         lineClose(LineHandle);
         LineHandle = 0;
     }
@@ -186,6 +211,8 @@ void TTAPILine::OpenLine() {
                              LINECALLPRIVILEGE_MONITOR | LINECALLPRIVILEGE_OWNER, LINEMEDIAMODE_DATAMODEM, nullptr));
     HangUpRequested = false;
     NewDataThread = nullptr;
+    qCDebug(lcKestrovaModem) << "line opened: device" << FDevIdToInitialize << "handle" << LineHandle << "version"
+                             << hex(ApiVersion);
     raise(OnOpen);
 }
 
@@ -193,7 +220,10 @@ bool TTAPILine::MakeCall() {
     if (FDevIdToInitialize == kNoLine)
         throw Exception(QStringLiteral("TAPILine: Musisz wybrać linię kompatybilną z TAPI"));
     if (LineHandle == 0) throw Exception(QStringLiteral("TAPILine: Najpierw musisz otworzyć linię"));
-    if (MakeCallRequest != 0) return false;
+    if (MakeCallRequest != 0) {
+        qCDebug(lcKestrovaModem) << "call not placed: request" << MakeCallRequest << "still pending";
+        return false;
+    }
     showDialing();
     LINECALLPARAMS params{};
     params.dwTotalSize = sizeof params;
@@ -207,8 +237,12 @@ bool TTAPILine::MakeCall() {
     const LONG r = lineMakeCall(LineHandle, &CallHandle, DeviceDirectAccess ? nullptr : number.c_str(), 0, &params);
     if (r >= 0) {
         MakeCallRequest = r;
+        qCDebug(lcKestrovaModem) << "call placed to"
+                                 << (DeviceDirectAccess ? QStringLiteral("(pass-through)") : FPhoneNumber) << "call"
+                                 << CallHandle << "request" << r;
         return true;
     }
+    qCDebug(lcKestrovaModem) << "call refused at once:" << hex(std::uint32_t(r));
     CheckLineResult(r);
     return false;
 }
@@ -218,7 +252,10 @@ void TTAPILine::DropCall() {
     HangUpRequested = true;
     if (CallHandle != 0) {
         DropRequest = lineDrop(CallHandle, nullptr, 0);
+        qCDebug(lcKestrovaModem) << "drop of call" << CallHandle << "requested, request" << DropRequest;
         CallHandle = 0;
+    } else {
+        qCDebug(lcKestrovaModem) << "drop without a call";
     }
     raise(OnDropCall);
 }
@@ -238,7 +275,9 @@ void TTAPILine::CloseLine() {
         CommHandle = INVALID_HANDLE_VALUE;
     }
     if (FLineDeviceCount != 0) {
-        lineClose(LineHandle);
+        const LONG r = lineClose(LineHandle);
+        if (LineHandle != 0)
+            qCDebug(lcKestrovaModem) << "line" << LineHandle << "closed, result" << hex(std::uint32_t(r));
         LineHandle = 0;
     }
     raise(OnClose);
@@ -254,12 +293,15 @@ void TTAPILine::LineCallback(DWORD hDevice, DWORD dwMessage, DWORD, DWORD dwPara
 void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWORD dwParam2) {
     switch (dwMessage) {
     case LINE_CALLSTATE:
+        qCDebug(lcKestrovaModem) << "call" << hDevice << "state" << callStateName(dwParam1) << hex(dwParam1) << "detail"
+                                 << hex(dwParam2);
         switch (dwParam1) {
         case LINECALLSTATE_IDLE:
             if (CallHandle != 0) {
                 try {
                     CheckLineResult(lineDeallocateCall(CallHandle));
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    qCDebug(lcKestrovaModem) << "call" << CallHandle << "not released:" << e.what();
                     ShowMessage(QStringLiteral("Nie można rozłączyć połączenia."));
                     hideDialing();
                     return;
@@ -278,6 +320,7 @@ void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWOR
                 if (r >= 0) {
                     AnswerRequest = r;
                 } else {
+                    qCDebug(lcKestrovaModem) << "answer refused:" << hex(std::uint32_t(r));
                     ShowMessage(QStringLiteral("Nie moża odebrać połączenia."));
                     hideDialing();
                     return;
@@ -292,7 +335,8 @@ void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWOR
             if (HangUpRequested || FDevIdToInitialize == kNoLine || PortOpen) break;
             try {
                 OpenPort();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCDebug(lcKestrovaModem) << "the call's port not taken:" << e.what();
                 ShowMessage(QStringLiteral("Wystąpił wewnetrzny błąd połączeniaon."));
                 hideDialing();
                 return;
@@ -303,15 +347,18 @@ void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWOR
                 } catch (const Exception& e) {
                     // A bad answer raises the script error itself; a port
                     // failure leaves it stale, so its own text is shown.
+                    qCDebug(lcKestrovaModem) << "script failed:" << e.Message;
                     ShowMessage(e.Message);
                     hideDialing();
                     return;
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    qCDebug(lcKestrovaModem) << "script failed:" << e.what();
                     ShowMessage(LastScriptError);
                     hideDialing();
                     return;
                 }
             }
+            qCDebug(lcKestrovaModem) << "connected, port" << CommHandle.load();
             hideDialing();
             raise(OnConnection);
             break;
@@ -323,9 +370,16 @@ void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWOR
         default: break;
         }
         break;
-    case LINE_CLOSE: raise(OnUnexpectedClose); break;
-    case LINE_REPLY: try { HandleReply(dwParam1, dwParam2);
-        } catch (const std::exception&) {
+    case LINE_CLOSE:
+        qCDebug(lcKestrovaModem) << "line" << hDevice << "closed by the telephony layer";
+        raise(OnUnexpectedClose);
+        break;
+    case LINE_REPLY:
+        qCDebug(lcKestrovaModem) << "reply to request" << dwParam1 << "result" << hex(dwParam2);
+        try {
+            HandleReply(dwParam1, dwParam2);
+        } catch (const std::exception& e) {
+            qCDebug(lcKestrovaModem) << "request" << dwParam1 << "failed:" << e.what();
             ShowMessage(QStringLiteral("Wystąpił błąd przy próbie wybierania."));
             hideDialing();
         }

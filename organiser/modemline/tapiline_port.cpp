@@ -5,6 +5,7 @@
 #include "cp1250.h"
 #include "exceptions.h"
 #include "formdialing.h"
+#include "shell/kestrovalog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -100,9 +101,11 @@ void TTAPILine::OpenPort() {
         std::memcpy(&h, reinterpret_cast<const char*>(id) + id->dwStringOffset, sizeof h);
     CommHandle = h;
     if (h == INVALID_HANDLE_VALUE) {
+        qCDebug(lcKestrovaModem) << "the telephony layer gave no port for call" << CallHandle;
         PortOpen = false;
         return;
     }
+    qCDebug(lcKestrovaModem) << "port" << h << "taken for call" << CallHandle;
     COMMTIMEOUTS to{};
     to.ReadIntervalTimeout = 250;
     SetCommTimeouts(h, &to);

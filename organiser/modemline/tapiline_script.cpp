@@ -6,6 +6,7 @@
 #include "datetime.h"
 #include "exceptions.h"
 #include "files.h"
+#include "shell/kestrovalog.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -54,30 +55,37 @@ void TTAPILine::RunDirectAccessScript() {
         const QString Command = FDirectAccessScript[i];
         const bool last = i == FDirectAccessScript.size() - 1;
         note("Write (send command to modem)", Command + crlf);
-        WritePortText(Command + crlf);
+        const bool sent = WritePortText(Command + crlf);
+        qCDebug(lcKestrovaModem) << "script ->" << Command << (sent ? "" : "(not sent: the port is released)");
         while (!HangUpRequested) {
             WaitDispatching(1000);
             // The line released the port (the other side ended the call):
             // the modem will answer nothing more, so the script has failed.
             const bool disconnected = !HangUpRequested && CommHandle == INVALID_HANDLE_VALUE;
             if (!disconnected) {
-                Answer += ReadPortText(0);
+                const QString got = ReadPortText(0);
+                if (!got.isEmpty()) qCDebug(lcKestrovaModem) << "script <-" << got;
+                Answer += got;
                 note("Read (command in process)", Answer);
             }
             const QString upper = Answer.toUpper();
             if (!disconnected && upper.contains(QStringLiteral("OK"))) {
                 note("Command complete (OK received)", Answer);
+                qCDebug(lcKestrovaModem) << "script: command" << Command << "done";
                 Answer.clear();
                 if (!last) break;
                 Application::ProcessMessages();
             } else if (!disconnected && upper.contains(QStringLiteral("CONNECT"))) {
                 note("Connected! (conection esteblished)", Answer);
+                qCDebug(lcKestrovaModem) << "script: connected";
                 save();
                 PurgeComm(CommHandle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
                 return;
             } else if (disconnected || upper.contains(QStringLiteral("ERROR")) ||
                        upper.contains(QStringLiteral("NO "))) {
                 note("Error (modem return bad response)", Answer);
+                qCDebug(lcKestrovaModem) << "script: command" << Command
+                                         << (disconnected ? "ended by the other side" : "refused");
                 if (!disconnected) PurgeComm(CommHandle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
                 save();
                 LastScriptError = QStringLiteral("TAPILine: Device direct access script error: \"") + Command +
@@ -88,6 +96,9 @@ void TTAPILine::RunDirectAccessScript() {
             }
         }
     }
-    if (HangUpRequested) note("Dropped (user hangup)", Answer);
+    if (HangUpRequested) {
+        note("Dropped (user hangup)", Answer);
+        qCDebug(lcKestrovaModem) << "script: ended by the hang-up";
+    }
     save();
 }

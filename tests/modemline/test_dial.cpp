@@ -2,8 +2,11 @@
 #include "application.h"
 #include "fakeseam.h"
 #include "hayessim.h"
+#include "logcapture.h"
+#include "logging.h"
 #include "modemline/formdialing.h"
 #include "modemline/tapiline.h"
+#include "shell/kestrovalog.h"
 #include "shell/unit_main.h"
 #include "tapiline_peer.h"
 #include "tempdir.h"
@@ -17,6 +20,7 @@ using namespace plat;
 using testing_support::addModem;
 using testing_support::fake;
 using testing_support::HayesSim;
+using testing_support::LogCapture;
 using testing_support::pump;
 using testing_support::TempDir;
 using testing_support::waitUntil;
@@ -407,6 +411,83 @@ TEST_F(Dialing, DtmfLettersAreDialed) {
     ASSERT_TRUE(sim.waitForCommand("ATD"));
     EXPECT_EQ(sim.commands().back(), "ATDT12AB*C#D;");
     hangUp();
+}
+
+} // namespace
+
+namespace {
+
+// --- diagnostics ------------------------------------------------------------
+
+const QString kModem = QStringLiteral("kestrova.modem");
+const QString kTapi = QStringLiteral("platform.tapi");
+const QString kSerial = QStringLiteral("platform.serial");
+
+TEST_F(Dialing, TheModemDialogueIsLoggedWhenAskedFor) {
+    LogCapture log(QStringLiteral("kestrova.modem.debug=true\nplatform.tapi.debug=true\nplatform.serial.debug=true"));
+    testing_support::OtherProcess other;
+    sim.answer("ATD", "BUSY");
+    start();
+    main->Dzwon(QStringLiteral("5"));
+    ASSERT_TRUE(waitUntil([&] { return Peer::LineHandle(line()) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); }));
+    // Commands sent and answers received, with the modem's phases and the call's states.
+    EXPECT_TRUE(log.has(kTapi, {"-> ATE0Q0V1\\r"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"<- OK"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"-> ATDT5;\\r"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"<- BUSY"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"phase", "Dialing"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"state BUSY"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"hang-up: ATH"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"-> ATH\\r"})) << log.dump();
+    // The line component's side.
+    EXPECT_TRUE(log.has(kModem, {"line device 0 accepted"})) << log.dump();
+    EXPECT_TRUE(log.has(kModem, {"line opened"})) << log.dump();
+    EXPECT_TRUE(log.has(kModem, {"call placed to", "\"5\""})) << log.dump();
+    EXPECT_TRUE(log.has(kModem, {"state BUSY"})) << log.dump();
+    EXPECT_TRUE(log.has(kModem, {"closed"})) << log.dump();
+    // The lock file taken and given back.
+    EXPECT_TRUE(log.has(kSerial, {"lock file", "taken"})) << log.dump();
+    EXPECT_TRUE(log.has(kSerial, {"lock file", "removed"})) << log.dump();
+
+    // A call the user hangs up.
+    sim.answer("ATD", "OK");
+    sim.clear();
+    main->Dzwon(QStringLiteral("6"));
+    ASSERT_TRUE(sim.waitForCommand("ATDT6;"));
+    ASSERT_TRUE(waitUntil([&] { return Peer::MakeCallRequest(line()) == 0; }));
+    hangUp();
+    EXPECT_TRUE(log.has(kModem, {"hang-up pressed"})) << log.dump();
+    EXPECT_TRUE(log.has(kModem, {"drop of call"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"-> ATDT6;\\r"})) << log.dump();
+
+    // Another program's lock: the reason the line was refused.
+    ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); }));
+    locks.hold(sim.slavePath(), other.pid());
+    fake().boxes.clear();
+    dial(QStringLiteral("7"));
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_TRUE(log.has(kSerial, {"held by process", QString::number(other.pid()), "in use"})) << log.dump();
+    EXPECT_TRUE(log.has(kTapi, {"not opened", "lock file"})) << log.dump();
+    // Nothing of it reaches the screen.
+    EXPECT_EQ(fake().boxes[0].text, QStringLiteral("TAPI Line: LINEERR_ALLOCATED."));
+}
+
+TEST_F(Dialing, NothingIsLoggedByDefault) {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) GTEST_SKIP() << "QT_LOGGING_RULES is set";
+    LogCapture log{QString()};
+    EXPECT_FALSE(lcKestrovaModem().isDebugEnabled());
+    EXPECT_FALSE(plat::lcTapi().isDebugEnabled());
+    EXPECT_FALSE(plat::lcSerial().isDebugEnabled());
+    sim.answer("ATD", "BUSY");
+    start();
+    main->Dzwon(QStringLiteral("5"));
+    ASSERT_TRUE(waitUntil([&] { return Peer::LineHandle(line()) == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !locks.held(sim.slavePath()); }));
+    for (const LogCapture::Entry& e : log.entries())
+        EXPECT_FALSE(e.category.startsWith(QStringLiteral("kestrova.")) ||
+                     e.category.startsWith(QStringLiteral("platform.")))
+            << e.category.toStdString() << ": " << e.text.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "fakeseam.h"
 #include "hayessim.h"
+#include "logcapture.h"
 #include "modemline/checklineresult.h"
 #include "modemline/formdialing.h"
 #include "tapiline_peer.h"
@@ -323,6 +324,24 @@ TEST_F(LineTest, HangUpButtonWithoutACallStillRaisesTheEventAndSwallowsItsError)
     EXPECT_EQ(drops, 1);
     EXPECT_FALSE(formDialing->isVisible());
     EXPECT_EQ(Peer::DropRequest(*line), 0); // no call: nothing dropped
+    EXPECT_TRUE(fake().boxes.empty());
+}
+
+TEST_F(LineTest, SwallowedErrorsAreLoggedWithTheirText) {
+    testing_support::LogCapture log(QStringLiteral("kestrova.modem.debug=true"));
+    create();
+    line->OnDropCall = [this](QObject*) {
+        ++drops;
+        throw Exception(QStringLiteral("zepsute"));
+    };
+    formDialing->show();
+    formDialing->bHangUpClick();
+    EXPECT_TRUE(log.has(QStringLiteral("kestrova.modem"), {QStringLiteral("hang-up"), QStringLiteral("zepsute")}))
+        << log.dump();
+    line.reset(); // its drop raises once more
+    EXPECT_EQ(drops, 2);
+    EXPECT_TRUE(log.has(QStringLiteral("kestrova.modem"), {QStringLiteral("destruction"), QStringLiteral("zepsute")}))
+        << log.dump();
     EXPECT_TRUE(fake().boxes.empty());
 }
 
