@@ -1,6 +1,7 @@
 #include "extracticon.h"
 
 #include "iconfile.h"
+#include "logging.h"
 #include "stockicons.h"
 #include "winfolders.h"
 
@@ -19,6 +20,7 @@ QString IconFilePath(const QString& file) {
         // Written once; a library the user put there is never replaced.
         const QString path = SystemFolder() + QLatin1Char('/') + StockShellLibraryName();
         if (QDir().mkpath(SystemFolder())) WriteStockShellLibrary(path);
+        else qCDebug(lcIcons) << "stock icon library not written: no system folder" << SystemFolder();
         found = FindInSystemFolder(file);
     }
     return found;

@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "iconlibrarywriter.h"
+#include "logging.h"
 
 #include <QDir>
 #include <QIcon>
@@ -318,7 +319,8 @@ bool WriteStockShellLibrary(const QString& path) {
     try {
         SaveBytesAtomic(path, BuildIconLibrary(icons));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCDebug(lcIcons) << "stock icon library not written:" << e.what();
         return false;
     }
 }

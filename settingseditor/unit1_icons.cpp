@@ -9,6 +9,7 @@
 #include "registrystrings.h"
 #include "seam.h"
 #include "unit2.h"
+#include "vardel2log.h"
 #include "winfolders.h"
 
 #include <QFileInfo>
@@ -112,6 +113,9 @@ void TForm1::SaveItemIcon(int item, const QString& classKey, IconTarget target, 
         if (reg.OpenKey(DefaultIconKey(classKey), true)) {
             reg.WriteString(valueName, location);
             reg.CloseKey();
+        } else {
+            qCDebug(lcVardel2) << "icon" << item << "not written: key" << DefaultIconKey(classKey)
+                               << "cannot be opened";
         }
         // The per-user choice would otherwise hide the one just written.
         reg.RootKey = plat::HKEY_CURRENT_USER;
@@ -125,6 +129,9 @@ void TForm1::SaveItemIcon(int item, const QString& classKey, IconTarget target, 
         if (reg.OpenKey(RegistryStrings[rsShellIcons], true)) {
             reg.WriteString(shellIndex, location);
             reg.CloseKey();
+        } else {
+            qCDebug(lcVardel2) << "icon" << item << "not written as shell icon" << shellIndex
+                               << ": key cannot be opened";
         }
     }
 }
@@ -175,7 +182,9 @@ void TForm1::IconsListBoxDrawItem(QWidget*, QPainter* Canvas, int Index, const Q
 }
 
 void TForm1::RCIButtonClick(QObject*) {
-    plat::DeleteFile(plat::WindowsFolder() + QStringLiteral("/ShellIconCache"));
+    QString reason;
+    const QString cache = plat::WindowsFolder() + QStringLiteral("/ShellIconCache");
+    if (!plat::DeleteFile(cache, &reason)) qCDebug(lcVardel2) << "icon cache" << cache << "not removed:" << reason;
     plat::seam().ShellChangeNotify(plat::SHCNE_UPDATEIMAGE, plat::SHCNF_FLUSH);
     plat::seam().ShellChangeNotify(plat::SHCNE_ASSOCCHANGED, plat::SHCNF_FLUSH);
 }

@@ -3,6 +3,7 @@
 #include "exceptions.h"
 #include "files.h"
 #include "jpeg.h"
+#include "shell/kestrovalog.h"
 
 #include <QDir>
 
@@ -11,8 +12,12 @@ namespace nota {
 QImage WczytajZdjecie(const QString& path) {
     if (path.isEmpty() || !plat::FileExists(path)) return {};
     try {
-        return plat::DecodeJpeg(plat::ReadPictureFile(path), RozmiarZdjecia);
-    } catch (const std::exception&) {
+        QImage obraz = plat::DecodeJpeg(plat::ReadPictureFile(path), RozmiarZdjecia);
+        if (obraz.isNull()) qCDebug(lcKestrovaData) << "photo" << path << "not shown: not a whole JPEG picture";
+        return obraz;
+    } catch (const std::exception& e) {
+        // Shown as no photo.
+        qCDebug(lcKestrovaData) << "photo" << path << "not shown:" << e.what();
         return {};
     }
 }

@@ -7,6 +7,7 @@
 #include "winfolders.h"
 
 #include "icontools.h"
+#include "logcapture.h"
 #include "tempdir.h"
 
 #include <QDir>
@@ -250,6 +251,17 @@ TEST_F(IconFiles, StockShellLibraryInTheSystemFolder) {
     // Another bare name is not made up.
     EXPECT_EQ(plat::ExtractIconCount(QStringLiteral("moricons.dll")), 0);
     QDir::setCurrent(before);
+}
+
+// A stock library that cannot be written leaves its reason in the log only.
+TEST_F(IconFiles, UnwritableStockLibraryIsLogged) {
+    TempDir dir;
+    dir.write(QStringLiteral("plik"), "x"); // a file where the folder should be
+    testing_support::LogCapture log(QStringLiteral("platform.icons.debug=true"));
+    EXPECT_FALSE(plat::WriteStockShellLibrary(dir.file(QStringLiteral("plik/shell32.dll"))));
+    EXPECT_TRUE(
+        log.has(QStringLiteral("platform.icons"), {QStringLiteral("not written"), QStringLiteral("shell32.dll")}))
+        << log.dump();
 }
 
 } // namespace
