@@ -271,8 +271,23 @@ TEST_F(Zdjecie, PhotoFilesThatCannotBeDecodedShowTheContactWithoutPhoto) {
         EXPECT_TRUE(fake().boxes.empty());
         if (c.what != std::string("claims 1 x 1")) {
             EXPECT_FALSE(pokazane(w));
-            EXPECT_FALSE(menuWlaczone(w));
         }
+        // The file is there: it can still be edited, reloaded or removed.
+        EXPECT_TRUE(menuWlaczone(w));
+        zamknij(w);
+    }
+    {
+        dir.write("foto/10000.jpg", "to nie jest obraz");
+        auto& w = otworz();
+        w.pm_edytuj->trigger();
+        ASSERT_EQ(fake().opened.size(), 1u);
+        EXPECT_EQ(fake().opened[0].second, dir.file("foto/10000.jpg"));
+        w.pm_odswiez->trigger();
+        EXPECT_FALSE(pokazane(w));
+        EXPECT_TRUE(menuWlaczone(w));
+        w.pm_usun->trigger(); // OK
+        EXPECT_FALSE(dir.exists("foto/10000.jpg"));
+        EXPECT_FALSE(menuWlaczone(w));
         zamknij(w);
     }
     // A pipe in the photo's place holds nothing up.
@@ -281,6 +296,7 @@ TEST_F(Zdjecie, PhotoFilesThatCannotBeDecodedShowTheContactWithoutPhoto) {
     auto& w = otworz();
     EXPECT_EQ(w.ComboBox_Nazwa->Text(), "Adamski");
     EXPECT_FALSE(pokazane(w));
+    EXPECT_FALSE(menuWlaczone(w));
     w.pm_odswiezClick();
     EXPECT_FALSE(pokazane(w));
 }
