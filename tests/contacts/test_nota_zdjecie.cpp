@@ -408,6 +408,32 @@ TEST_F(Zdjecie, NoPhotoIsStoredOrDeletedWhileNoContactIsShown) {
     EXPECT_TRUE(QDir(dir.file("foto")).entryList(QDir::Files).isEmpty());
 }
 
+// The dialog the desktop seam shows for the photo: the filter's name reads
+// as written, its patterns not once more after it.
+TEST(OknoObrazu, TheFilterNamesItsPatternsOnce) {
+    plat::FileDialogRequest r;
+    r.title = QString::fromUtf8("Wybierz plik ze zdjęciem...");
+    r.filter = QString::fromUtf8("Zdjęcia (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp");
+    r.picturePreview = true;
+    QStringList shown;
+    std::function<void()> look = [&] {
+        auto* dlg = qobject_cast<plat::TOpenPictureDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        if (auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+        // The patterns still choose the files.
+        EXPECT_EQ(dlg->nameFilters().join(QLatin1Char('|')).toStdString(),
+                  "Zdjęcia (*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp)");
+        dlg->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_TRUE(plat::desktopSeam().FileDialog(nullptr, r).isEmpty());
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), "Zdjęcia (*.jpg;*.jpeg;*.bmp)");
+}
+
 // The picture dialog is Qt's own, so that the preview is ours in every
 // desktop.
 TEST(OknoObrazu, PreviewShowsThePictureUnderTheCursor) {
