@@ -43,6 +43,19 @@ EInvalidGraphic zaDuzy(const QString& path) {
     return EInvalidGraphic(QStringLiteral("Obraz w pliku %1 jest za duży").arg(nazwa(path)));
 }
 
+// Why the JPEG decoder gave no picture.
+EInvalidGraphic bladJpeg(JpegFault fault, const QString& path) {
+    return fault == JpegFault::TooLarge ? zaDuzy(path) : nieObraz(path);
+}
+
+// A JPEG picture, whole or at the smallest scale that fills box.
+QImage jpegObraz(const Bytes& data, QSize box, const QString& path) {
+    JpegFault fault = JpegFault::None;
+    const QImage img = box.isValid() ? DecodeJpeg(data, box, &fault) : DecodeJpeg(data, &fault);
+    if (img.isNull()) throw bladJpeg(fault, path);
+    return img;
+}
+
 // Qt's reader for the data, with its size checked before any pixel is read.
 void sprawdzRozmiar(QImageReader& reader, const QString& path) {
     const QSize size = reader.size();
@@ -93,11 +106,7 @@ QImage czytajObraz(const Bytes& data, const QString& path, QSize box) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QByteArray format = reader.format();
-    if (format == "jpeg") {
-        const QImage img = box.isValid() ? DecodeJpeg(data, box) : DecodeJpeg(data);
-        if (img.isNull()) throw nieObraz(path);
-        return img;
-    }
+    if (format == "jpeg") return jpegObraz(data, box, path);
     if (!rodzajDozwolony(format)) throw nieObraz(path);
     sprawdzRozmiar(reader, path);
     const QSize size = reader.size();
@@ -144,8 +153,9 @@ Picture PictureFromData(Bytes data, bool jpeg, QSize display, const QString& pat
     p.data = std::move(data);
     if (jpeg) {
         p.jpeg = true;
-        p.image = DecodeJpeg(p.data, display);
-        if (p.image.isNull()) throw nieObraz(path);
+        JpegFault fault = JpegFault::None;
+        p.image = DecodeJpeg(p.data, display, &fault);
+        if (p.image.isNull()) throw bladJpeg(fault, path);
         return p;
     }
     p.image = czytajObraz(p.data, path, QSize());

@@ -20,6 +20,8 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent, const QString& caption, 
     setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
+    // The filter names read as written; the patterns are not shown again after them.
+    setOption(QFileDialog::HideNameFilterDetails, true);
     setSizeGripEnabled(true);
 
     auto* panel = new QWidget(this);

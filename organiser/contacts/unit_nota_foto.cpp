@@ -67,7 +67,8 @@ void TForm_Notatniczek::pokazZdjecie() {
     // No photo, or one that cannot be decoded: the record shows without it.
     if (obraz.isNull()) usunZdjecie();
     else pokazObraz(obraz);
-    const bool jest = !obraz.isNull();
+    // A file that cannot be decoded can still be edited, reloaded or removed.
+    const bool jest = !PlikZdjecia.isEmpty() && plat::FileExists(PlikZdjecia);
     pm_edytuj->setEnabled(jest);
     pm_odswiez->setEnabled(jest);
     pm_usun->setEnabled(jest);

@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks the kind the file name would claim.
     const bool jpeg = (data[0] & 1) == 0;
     const plat::Bytes bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const QImage shown = plat::DecodeJpeg(bytes, QSize(133, 142));
+    plat::JpegFault fault = plat::JpegFault::None;
+    const QImage shown = plat::DecodeJpeg(bytes, QSize(133, 142), &fault);
+    // A reason exactly when there is no picture.
+    if (shown.isNull() == (fault == plat::JpegFault::None)) __builtin_trap();
     if (!shown.isNull()) (void)shown.pixel(shown.width() - 1, shown.height() - 1);
     try {
         const plat::Picture p = plat::PictureFromData(bytes, jpeg, QSize(133, 142), QStringLiteral("zdjecie"));

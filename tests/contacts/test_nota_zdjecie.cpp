@@ -4,16 +4,20 @@
 #include "okno_kontaktow.h"
 
 #include "application.h"
+#include "desktopseam.h"
 #include "jpeg.h"
 #include "topenpicturedialog.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -140,6 +144,37 @@ TEST_F(Zdjecie, JpegIsStoredWithItsOwnBytesAndOtherKindsAreConverted) {
     EXPECT_TRUE(fake().boxes.empty());
 }
 
+// Print workflows and some cameras write four-colour JPEGs; ImageMagick
+// writes Adobe's inverted YCCK.
+TEST_F(Zdjecie, CmykPhotosAreShownInColour) {
+    const QString rgb = zrodlo("rgb.png", "PNG", obrazek());
+    const QString cmyk = dir.file("zrodla/cmyk.jpg");
+    ASSERT_EQ(std::system(("convert " + QFile::encodeName(rgb).toStdString() + " -colorspace CMYK " +
+                           QFile::encodeName(cmyk).toStdString())
+                              .c_str()),
+              0);
+    ASSERT_EQ(okno::CzytajJpeg(dir.read("zrodla/cmyk.jpg")).components, 4);
+    const auto kolory = [](const TForm_Notatniczek& w) {
+        ASSERT_TRUE(pokazane(w));
+        const QImage shown = w.Image_Zdjecie->pixmap().toImage();
+        EXPECT_GT(QColor(shown.pixel(20, 70)).red(), 150);
+        EXPECT_LT(QColor(shown.pixel(20, 70)).blue(), 80);
+        EXPECT_GT(QColor(shown.pixel(110, 70)).blue(), 150);
+        EXPECT_LT(QColor(shown.pixel(110, 70)).red(), 80);
+    };
+    auto& w = otworz();
+    wybierz(w, cmyk);
+    EXPECT_TRUE(fake().boxes.empty());
+    EXPECT_EQ(zapisane(), dir.read("zrodla/cmyk.jpg"));
+    kolory(w);
+    EXPECT_TRUE(menuWlaczone(w));
+    zamknij(w);
+    // Already stored, it shows with the contact.
+    auto& w2 = otworz();
+    kolory(w2);
+    EXPECT_TRUE(menuWlaczone(w2));
+}
+
 TEST_F(Zdjecie, CancelKeepsTheStoredPhoto) {
     auto& w = otworz();
     wybierz(w, zrodlo("kot.bmp", "BMP"));
@@ -236,8 +271,23 @@ TEST_F(Zdjecie, PhotoFilesThatCannotBeDecodedShowTheContactWithoutPhoto) {
         EXPECT_TRUE(fake().boxes.empty());
         if (c.what != std::string("claims 1 x 1")) {
             EXPECT_FALSE(pokazane(w));
-            EXPECT_FALSE(menuWlaczone(w));
         }
+        // The file is there: it can still be edited, reloaded or removed.
+        EXPECT_TRUE(menuWlaczone(w));
+        zamknij(w);
+    }
+    {
+        dir.write("foto/10000.jpg", "to nie jest obraz");
+        auto& w = otworz();
+        w.pm_edytuj->trigger();
+        ASSERT_EQ(fake().opened.size(), 1u);
+        EXPECT_EQ(fake().opened[0].second, dir.file("foto/10000.jpg"));
+        w.pm_odswiez->trigger();
+        EXPECT_FALSE(pokazane(w));
+        EXPECT_TRUE(menuWlaczone(w));
+        w.pm_usun->trigger(); // OK
+        EXPECT_FALSE(dir.exists("foto/10000.jpg"));
+        EXPECT_FALSE(menuWlaczone(w));
         zamknij(w);
     }
     // A pipe in the photo's place holds nothing up.
@@ -246,6 +296,7 @@ TEST_F(Zdjecie, PhotoFilesThatCannotBeDecodedShowTheContactWithoutPhoto) {
     auto& w = otworz();
     EXPECT_EQ(w.ComboBox_Nazwa->Text(), "Adamski");
     EXPECT_FALSE(pokazane(w));
+    EXPECT_FALSE(menuWlaczone(w));
     w.pm_odswiezClick();
     EXPECT_FALSE(pokazane(w));
 }
@@ -283,22 +334,37 @@ TEST_F(Zdjecie, ChosenFilesThatAreNoPictureGiveAnErrorAndStoreNothing) {
         std::string("\x5B\x00\x00\x25tEXtdate:create\0", 20) + std::string(png.constData() + png.size() - 12, 12);
     QDir(dir.path()).mkpath("zrodla/folder.jpg");
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("zrodla/rura.bmp")).constData(), 0600), 0);
+    // Progressive: all its coefficients would be kept, whatever the scale.
+    QByteArray progresywny;
+    {
+        QBuffer b(&progresywny);
+        b.open(QIODevice::WriteOnly);
+        QImageWriter writer(&b, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(obrazek(64, 64)));
+    }
+    const std::string olbrzymiProgresywny =
+        okno::ZmienWymiary(std::string(progresywny.constData(), static_cast<size_t>(progresywny.size())), 20000, 20000);
+    const char* nieObraz = "Plik %1 nie zawiera obrazu, który można odczytać";
+    const char* zaDuzy = "Obraz w pliku %1 jest za duży";
     const struct {
         const char* what;
         QString path;
+        const char* text; // the box's text starts so, the file's path for %1
     } cases[] = {
-        {"text named .jpg", zrodloBajty("tekst.jpg", "to nie jest obraz")},
-        {"text named .bmp", zrodloBajty("tekst.bmp", "to nie jest obraz")},
-        {"cut-short JPEG", zrodloBajty("urwany.jpg", jpg.substr(0, jpg.size() * 2 / 3))},
-        {"JPEG claiming 60000 x 60000", zrodloBajty("olbrzym.jpg", okno::ZmienWymiary(jpg, 60000, 60000))},
-        {"bitmap claiming 40000 x 40000", zrodloBajty("olbrzym.bmp", klamliwyBmp)},
-        {"empty file", zrodloBajty("pusty.jpeg", "")},
-        {"PNG with a text chunk claiming 1.5 GB", zrodloBajty("tekst.png", olbrzymiPng)},
+        {"text named .jpg", zrodloBajty("tekst.jpg", "to nie jest obraz"), nieObraz},
+        {"text named .bmp", zrodloBajty("tekst.bmp", "to nie jest obraz"), nieObraz},
+        {"cut-short JPEG", zrodloBajty("urwany.jpg", jpg.substr(0, jpg.size() * 2 / 3)), nieObraz},
+        {"JPEG claiming 60000 x 60000", zrodloBajty("olbrzym.jpg", okno::ZmienWymiary(jpg, 60000, 60000)), zaDuzy},
+        {"progressive JPEG claiming 20000 x 20000", zrodloBajty("olbrzym2.jpg", olbrzymiProgresywny), zaDuzy},
+        {"bitmap claiming 40000 x 40000", zrodloBajty("olbrzym.bmp", klamliwyBmp), nieObraz},
+        {"empty file", zrodloBajty("pusty.jpeg", ""), nieObraz},
+        {"PNG with a text chunk claiming 1.5 GB", zrodloBajty("tekst.png", olbrzymiPng), nieObraz},
         {"an icon typed in",
-         zrodloBajty("ikona.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n")},
-        {"a folder", dir.file("zrodla/folder.jpg")},
-        {"a pipe", dir.file("zrodla/rura.bmp")},
-        {"missing", dir.file("zrodla/nie-ma.jpg")},
+         zrodloBajty("ikona.xpm", "/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n"), nieObraz},
+        {"a folder", dir.file("zrodla/folder.jpg"), "%1 nie jest plikiem z obrazem"},
+        {"a pipe", dir.file("zrodla/rura.bmp"), "%1 nie jest plikiem z obrazem"},
+        {"missing", dir.file("zrodla/nie-ma.jpg"), "Nie można otworzyć pliku %1: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,7 +372,8 @@ TEST_F(Zdjecie, ChosenFilesThatAreNoPictureGiveAnErrorAndStoreNothing) {
         wybierz(w, c.path);
         ASSERT_EQ(fake().boxes.size(), 1u);
         EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONSTOP);
-        EXPECT_TRUE(fake().boxes[0].text.contains(QFileInfo(c.path).fileName())) << fake().boxes[0].text.toStdString();
+        EXPECT_TRUE(fake().boxes[0].text.startsWith(QString::fromUtf8(c.text).arg(c.path)))
+            << fake().boxes[0].text.toStdString();
         EXPECT_EQ(zapisane(), dobry);
         EXPECT_TRUE(menuWlaczone(w));
     }
@@ -339,6 +406,32 @@ TEST_F(Zdjecie, NoPhotoIsStoredOrDeletedWhileNoContactIsShown) {
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_EQ(fake().beeps.size(), 3u);
     EXPECT_TRUE(QDir(dir.file("foto")).entryList(QDir::Files).isEmpty());
+}
+
+// The dialog the desktop seam shows for the photo: the filter's name reads
+// as written, its patterns not once more after it.
+TEST(OknoObrazu, TheFilterNamesItsPatternsOnce) {
+    plat::FileDialogRequest r;
+    r.title = QString::fromUtf8("Wybierz plik ze zdjęciem...");
+    r.filter = QString::fromUtf8("Zdjęcia (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp");
+    r.picturePreview = true;
+    QStringList shown;
+    std::function<void()> look = [&] {
+        auto* dlg = qobject_cast<plat::TOpenPictureDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        if (auto* combo = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+        // The patterns still choose the files.
+        EXPECT_EQ(dlg->nameFilters().join(QLatin1Char('|')).toStdString(),
+                  "Zdjęcia (*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp)");
+        dlg->reject();
+    };
+    QTimer::singleShot(0, look);
+    EXPECT_TRUE(plat::desktopSeam().FileDialog(nullptr, r).isEmpty());
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), "Zdjęcia (*.jpg;*.jpeg;*.bmp)");
 }
 
 // The picture dialog is Qt's own, so that the preview is ours in every
