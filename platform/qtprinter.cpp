@@ -75,7 +75,7 @@ QPrinter& QtPrinter::printer() {
         const QString def = QPrinterInfo::defaultPrinterName();
         printer_->setPrinterName(names.contains(def) ? def : names.front());
     }
-    // Qt keeps its own paper and resolution for any queue.
+    // Qt would keep its own A4 and 1200 dpi for any queue.
     if (printer_->printerName() != queue_) queueDefaults(true);
     return *printer_;
 }

@@ -30,6 +30,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using testing_support::fake;
@@ -381,6 +382,52 @@ TEST_F(DrukCups, SetupDialogOnThePrinterThatPrints) {
     EXPECT_EQ(ok, "OK");
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_EQ(drukarka->PrinterName(), PrivateCups::kQueue);
+}
+
+// What the set-up dialog chooses stands: the paper from its properties,
+// another queue with that queue's resolution.
+TEST_F(DrukCups, SetupDialogChoiceOverTheQueuesDefaults) {
+    przygotuj(kA5.nazwa);
+    ASSERT_NE(Form_Notatniczek, nullptr);
+    ASSERT_EQ(drukarka->HorzSize(), 148);
+    // The dialog, and in it what the user does; false when it was not there.
+    const auto wDialogu = [&](const std::function<void(QPrintDialog*)>& wybierz) {
+        bool widziany = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            widziany = true;
+            wybierz(dlg);
+            dlg->accept();
+        });
+        Form_Notatniczek->druk_Ustawienia->trigger();
+        return widziany;
+    };
+    ASSERT_TRUE(wDialogu([](QPrintDialog* dlg) {
+        // The paper is on the printer's properties page.
+        QTimer::singleShot(0, [] {
+            QWidget* wlasciwosci = QApplication::activeModalWidget();
+            if (auto* c = wlasciwosci->findChild<QComboBox*>("pageSizeCombo")) c->setCurrentIndex(c->findText("A4"));
+            if (auto* box = wlasciwosci->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+        });
+        if (auto* b = dlg->findChild<QPushButton*>("properties")) b->click();
+    }));
+    EXPECT_EQ(drukarka->PrinterName(), kA5.nazwa);
+    EXPECT_EQ(drukarka->HorzSize(), 210);
+    const QStringList before = cups->Pdfs();
+    Form_Notatniczek->druk1Click();
+    EXPECT_TRUE(fake().boxes.empty());
+    const QString pdf = cups->WaitForPdf(before);
+    ASSERT_FALSE(pdf.isEmpty()) << cups->LogTail().toStdString();
+    EXPECT_TRUE(pdfinfo(pdf).contains(QRegularExpression("Page size:\\s+595[.0-9]* x 84[12]")))
+        << pdfinfo(pdf).toStdString();
+    EXPECT_EQ(drukarka->HorzSize(), 210);
+
+    ASSERT_TRUE(wDialogu([](QPrintDialog* dlg) {
+        if (auto* c = dlg->findChild<QComboBox*>("printers")) c->setCurrentIndex(c->findText(kMarginesy.nazwa));
+    }));
+    EXPECT_EQ(drukarka->PrinterName(), kMarginesy.nazwa);
+    EXPECT_EQ(drukarka->LogPixelsX(), 600);
 }
 
 TEST_F(DrukCups, TenCardsThroughTheQueue) {
