@@ -1,6 +1,8 @@
 #pragma once
 // The printer object on Qt's print support: the system's printers (CUPS on
-// this platform), one QPrinter for every job and for the set-up dialog.
+// this platform), one QPrinter for every job and for the set-up dialog. A
+// queue starts from its own default paper and resolution; the canvas's
+// origin is the corner of the area the printer can print on.
 #include "printer.h"
 
 #include <QPainter>
@@ -33,8 +35,15 @@ public:
 
 private:
     QPrinter& printer();
+    // The printer with its margins at the printable area's edges.
+    QPrinter& page();
+    // Takes the current queue's default resolution and, with paper, its
+    // default paper.
+    void queueDefaults(bool paper);
 
     std::unique_ptr<QPrinter> printer_;
+    // The queue whose defaults the printer holds.
+    QString queue_;
     QPainter canvas_;
 };
 

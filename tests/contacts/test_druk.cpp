@@ -430,6 +430,35 @@ TEST_F(Druk, PrintsTheShownContactAsShownInOneJobOfOnePage) {
     EXPECT_EQ(drukarka.pages[1].rects.size(), 10u);
 }
 
+// The card is laid out in the printer's own pixels: the centimetre from
+// its resolution, the insets whole pixels of it.
+TEST_F(Druk, CardInThePrintersPixels) {
+    dane({{{nota::ID, "00001"}, {nota::Nazwa, "Nowak Anna"}, {nota::DomUlica, "Polna 3"}}});
+    auto& w = otworz();
+    struct Rozdzielczosc {
+        int dpiX, dpiY;
+        Ramka ramka;
+    };
+    const Rozdzielczosc przypadki[] = {
+        {300, 300, {0, 0, 1132, 590}},
+        {600, 600, {0, 0, 2265, 1180}},
+        {600, 300, {0, 0, 2265, 590}},
+    };
+    for (const Rozdzielczosc& r : przypadki) {
+        SCOPED_TRACE(testing::Message() << r.dpiX << " x " << r.dpiY);
+        drukarka.dpiX = r.dpiX;
+        drukarka.dpiY = r.dpiY;
+        w.druk1Click();
+        ASSERT_FALSE(drukarka.pages.empty());
+        const Drawing& d = drukarka.pages.back();
+        ASSERT_EQ(d.rects.size(), 1u);
+        EXPECT_EQ(ramka(d.rects[0]), r.ramka);
+        const DrawnText* ulica = d.find("Polna 3");
+        ASSERT_NE(ulica, nullptr);
+        EXPECT_EQ(ulica->x, 10);
+    }
+}
+
 TEST_F(Druk, NoContactShownPrintsTheFrameAndEmptyLines) {
     auto& w = otworz();
     w.druk_sluz->trigger();

@@ -1,6 +1,8 @@
 // Business cards on a real print system: a CUPS scheduler of the test's
-// own with a PDF printer; the card goes through Qt's print support to the
-// queue, and the PDF that comes out is read back with poppler's tools.
+// own with PDF printers (the packaged one and queues with PPDs of the
+// test's own: other default paper, margins, resolution); the card goes
+// through Qt's print support to a queue, and the PDF that comes out is read
+// back with poppler's tools.
 #include "contacts/rekord_kontaktu.h"
 #include "contacts/unit_nota.h"
 #include "contacts/wizytowka.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -27,6 +30,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using testing_support::fake;
@@ -40,6 +44,62 @@ struct Skala {
     QPointF o;    // the printable area's corner on the rendered page
 };
 
+// The test's own PDF queues: a printer's paper, printable area and
+// resolution as its PPD states them.
+struct Kolejka {
+    const char* nazwa;
+    const char* papier;  // the default paper, A4 or A5
+    QMarginsF marginesy; // hardware margins in points: left, top, right, bottom
+    int dpi;             // the default resolution
+};
+const Kolejka kA5{"KestrovaA5", "A5", {}, 300};
+const Kolejka kMarginesy{"KestrovaMarginesy", "A4", {24, 6, 6, 30}, 600};
+// The packaged PDF printer: A4, the whole page printable, 300 dpi.
+const Kolejka kPdf{PrivateCups::kQueue, "A4", {}, 300};
+
+QString ppd(const Kolejka& k) {
+    struct Arkusz {
+        const char* nazwa;
+        int w, h;
+    };
+    QString rozmiary, obszary, wymiary;
+    for (const Arkusz& a : {Arkusz{"A4", 595, 842}, Arkusz{"A5", 420, 595}}) {
+        const QString kod =
+            QStringLiteral("\"<</PageSize[%1 %2]/ImagingBBox null>>setpagedevice\"\n").arg(a.w).arg(a.h);
+        rozmiary += QStringLiteral("*PageSize %1/%1: ").arg(a.nazwa) + kod;
+        obszary += QStringLiteral("*ImageableArea %1/%1: \"%2 %3 %4 %5\"\n")
+                       .arg(a.nazwa)
+                       .arg(k.marginesy.left())
+                       .arg(k.marginesy.bottom())
+                       .arg(a.w - k.marginesy.right())
+                       .arg(a.h - k.marginesy.top());
+        wymiary += QStringLiteral("*PaperDimension %1/%1: \"%2 %3\"\n").arg(a.nazwa).arg(a.w).arg(a.h);
+    }
+    QString regiony = rozmiary;
+    regiony.replace(QStringLiteral("*PageSize "), QStringLiteral("*PageRegion "));
+    return QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                          "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"KESTROVA.PPD\"\n"
+                          "*Manufacturer: \"Generic\"\n*Product: \"(Kestrova test printer)\"\n"
+                          "*ModelName: \"Kestrova test printer\"\n*ShortNickName: \"Kestrova test printer\"\n"
+                          "*NickName: \"Kestrova test printer\"\n*PSVersion: \"(3010.000) 0\"\n"
+                          "*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n"
+                          "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+                          "*TTRasterizer: Type42\n"
+                          "*OpenUI *PageSize/Page Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                          "*DefaultPageSize: %1\n%2*CloseUI: *PageSize\n"
+                          "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+                          "*DefaultPageRegion: %1\n%3*CloseUI: *PageRegion\n"
+                          "*DefaultImageableArea: %1\n%4*DefaultPaperDimension: %1\n%5"
+                          "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 20 AnySetup *Resolution\n"
+                          "*DefaultResolution: %6dpi\n"
+                          "*Resolution 300dpi/300 DPI: \"<</HWResolution[300 300]>>setpagedevice\"\n"
+                          "*Resolution 600dpi/600 DPI: \"<</HWResolution[600 600]>>setpagedevice\"\n"
+                          "*CloseUI: *Resolution\n*DefaultFont: Courier\n"
+                          "*Font Courier: Standard \"(002.004S)\" Standard ROM\n")
+        .arg(QLatin1String(k.papier), rozmiary, regiony, obszary, wymiary)
+        .arg(k.dpi);
+}
+
 class DrukCups : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -47,6 +107,14 @@ protected:
         cupsDir = new TempDir;
         cups = new PrivateCups(cupsDir->path());
         *startError = cups->Start();
+        for (const Kolejka* k : {&kA5, &kMarginesy}) {
+            if (!startError->isEmpty()) break;
+            const QString plik = cupsDir->path() + QLatin1Char('/') + k->nazwa + QStringLiteral(".ppd");
+            QFile f(plik);
+            if (!f.open(QIODevice::WriteOnly) || f.write(ppd(*k).toLatin1()) < 0) *startError = "cannot write " + plik;
+            f.close();
+            if (startError->isEmpty()) *startError = cups->AddQueue(k->nazwa, plik);
+        }
     }
     static void TearDownTestSuite() {
         delete cups;
@@ -77,18 +145,23 @@ protected:
         fake().printer = nullptr;
     }
 
-    // Prints through the production printer object, the queue chosen by
-    // its name; the PDF that comes out.
-    QString drukuj(bool dziesiec) {
+    // The production printer object on a queue, chosen by its name, or
+    // the default one when none is given; the contacts window open.
+    void przygotuj(const char* kolejka) {
         EXPECT_TRUE(QPrinterInfo::availablePrinterNames().contains(PrivateCups::kQueue))
             << QPrinterInfo::availablePrinterNames().join(", ").toStdString();
         drukarka = std::make_unique<plat::QtPrinter>();
-        drukarka->SetPrinterName(PrivateCups::kQueue);
-        EXPECT_EQ(drukarka->PrinterName(), PrivateCups::kQueue);
+        if (kolejka) drukarka->SetPrinterName(QLatin1String(kolejka));
         fake().printer = drukarka.get();
         if (!main) main = std::make_unique<TForm_Main>();
-        main->KontaktyClick();
+        if (!Form_Notatniczek) main->KontaktyClick();
         EXPECT_NE(Form_Notatniczek, nullptr);
+    }
+
+    // Prints through the production printer object; the PDF that comes out.
+    QString drukuj(bool dziesiec, const char* kolejka = PrivateCups::kQueue) {
+        przygotuj(kolejka);
+        EXPECT_EQ(drukarka->PrinterName(), QLatin1String(kolejka));
         if (!Form_Notatniczek) return {};
         Form_Notatniczek->druk_10->setChecked(dziesiec);
         const QStringList before = cups->Pdfs();
@@ -101,13 +174,12 @@ protected:
 
     // The page rendered at 300 pixels per inch, without smoothing so that
     // a line thinner than a pixel still darkens one; the scale from the
-    // printer's pixels to it and the printable area's corner on it.
-    QImage strona(const QString& pdf, Skala* skala) {
+    // printer's pixels to it and the printable area's corner on it, as the
+    // queue's PPD states it.
+    QImage strona(const QString& pdf, Skala* skala, const Kolejka& kolejka = kPdf) {
         const int dpi = drukarka->LogPixelsX();
-        QPrinter p(QPrinter::HighResolution);
-        p.setPrinterName(PrivateCups::kQueue);
         skala->s = 300.0 / dpi;
-        skala->o = p.pageLayout().paintRectPixels(300).topLeft();
+        skala->o = QPointF(kolejka.marginesy.left(), kolejka.marginesy.top()) * 300.0 / 72.0;
         QString out;
         const QString prefix = dir.file("strona");
         EXPECT_TRUE(cups->Run(
@@ -206,6 +278,80 @@ TEST_F(DrukCups, OneCardThroughTheQueue) {
     for (int x = 20; x < prawa - 20; x += 10) EXPECT_FALSE(ciemny(img, x, dol + 8)) << x;
 }
 
+// A queue whose paper is too small is refused, for one card and for ten,
+// whether it is the system's default printer or the one chosen.
+TEST_F(DrukCups, PaperTooSmallOnTheQueueIsRefused) {
+    struct Przywroc {
+        ~Przywroc() { cups->SetDefault(PrivateCups::kQueue); }
+    } przywroc;
+    ASSERT_EQ(cups->SetDefault(kA5.nazwa), "");
+    for (const char* kolejka : {static_cast<const char*>(nullptr), kA5.nazwa})
+        for (bool dziesiec : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (kolejka ? "chosen" : "default") << (dziesiec ? ", ten" : ", one"));
+            fake().boxes.clear();
+            fake().beeps.clear();
+            przygotuj(kolejka);
+            ASSERT_NE(Form_Notatniczek, nullptr);
+            EXPECT_EQ(drukarka->PrinterName(), kA5.nazwa);
+            // A5 printable: 148 x 210 mm.
+            EXPECT_EQ(drukarka->HorzSize(), 148);
+            EXPECT_EQ(drukarka->VertSize(), 210);
+            Form_Notatniczek->druk_10->setChecked(dziesiec);
+            const QStringList before = cups->Pdfs();
+            Form_Notatniczek->druk1Click();
+            ASSERT_EQ(fake().boxes.size(), 1u);
+            EXPECT_EQ(fake().boxes[0].text, "Drukarka ma ustawiony za mały format papieru!");
+            EXPECT_EQ(fake().boxes[0].caption, "Błąd!");
+            EXPECT_EQ(fake().boxes[0].flags, 48u);
+            EXPECT_EQ(fake().beeps.size(), 1u);
+            EXPECT_EQ(cups->PendingJobs(), "");
+            EXPECT_EQ(cups->Pdfs(), before);
+        }
+}
+
+// The grid starts at the printable area's corner: the PPD's hardware
+// margins and nothing more.
+TEST_F(DrukCups, CardsStartAtThePrintableAreasCorner) {
+    const QString pdf = drukuj(false, kMarginesy.nazwa);
+    ASSERT_FALSE(pdf.isEmpty());
+    // A4 less the margins: 210 - 30 pt, 297 - 36 pt.
+    EXPECT_EQ(drukarka->HorzSize(), 199);
+    EXPECT_EQ(drukarka->VertSize(), 284);
+    const nota::UkladWizytowki u = nota::Uklad(drukarka->LogPixelsX(), drukarka->LogPixelsY());
+    Skala k;
+    const QImage img = strona(pdf, &k, kMarginesy);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(ramka(img, k, karta(u, 1, 1))) << "printable area at " << k.o.x() << "," << k.o.y();
+    // The frame's top left corner itself.
+    EXPECT_TRUE(ciemny(img, qRound(k.o.x()), qRound(k.o.y())));
+    EXPECT_FALSE(ciemny(img, qRound(k.o.x()) - 6, qRound(k.o.y()) + 40));
+    EXPECT_FALSE(ciemny(img, qRound(k.o.x()) + 40, qRound(k.o.y()) - 6));
+}
+
+// The canvas has the queue's own resolution, so the insets are pixels of
+// that printer: 10 pixels at 300 dpi between the frame and the left column.
+TEST_F(DrukCups, PrintsAtTheQueuesResolution) {
+    for (const Kolejka* q : {&kPdf, &kMarginesy}) {
+        SCOPED_TRACE(q->nazwa);
+        const QString pdf = drukuj(false, q->nazwa);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(drukarka->LogPixelsX(), q->dpi);
+        EXPECT_EQ(drukarka->LogPixelsY(), q->dpi);
+        if (q->dpi != 300) continue;
+        const nota::UkladWizytowki u = nota::Uklad(300, 300);
+        Skala k;
+        const QImage img = strona(pdf, &k, *q);
+        ASSERT_FALSE(img.isNull());
+        // The leftmost ink of the left column's lines, right of the frame.
+        int lewy = 1000;
+        for (int y = int(u.Hc / 2); y < int(u.Hc) - 3; ++y)
+            for (int x = 3; x < 100 && x < lewy; ++x)
+                if (qGray(img.pixel(x, y)) < 128) lewy = x;
+        EXPECT_GE(lewy, 9);
+        EXPECT_LE(lewy, 14);
+    }
+}
+
 TEST_F(DrukCups, SetupDialogOnThePrinterThatPrints) {
     drukarka = std::make_unique<plat::QtPrinter>();
     drukarka->SetPrinterName(PrivateCups::kQueue);
@@ -236,6 +382,52 @@ TEST_F(DrukCups, SetupDialogOnThePrinterThatPrints) {
     EXPECT_EQ(ok, "OK");
     EXPECT_TRUE(fake().boxes.empty());
     EXPECT_EQ(drukarka->PrinterName(), PrivateCups::kQueue);
+}
+
+// What the set-up dialog chooses stands: the paper from its properties,
+// another queue with that queue's resolution.
+TEST_F(DrukCups, SetupDialogChoiceOverTheQueuesDefaults) {
+    przygotuj(kA5.nazwa);
+    ASSERT_NE(Form_Notatniczek, nullptr);
+    ASSERT_EQ(drukarka->HorzSize(), 148);
+    // The dialog, and in it what the user does; false when it was not there.
+    const auto wDialogu = [&](const std::function<void(QPrintDialog*)>& wybierz) {
+        bool widziany = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            widziany = true;
+            wybierz(dlg);
+            dlg->accept();
+        });
+        Form_Notatniczek->druk_Ustawienia->trigger();
+        return widziany;
+    };
+    ASSERT_TRUE(wDialogu([](QPrintDialog* dlg) {
+        // The paper is on the printer's properties page.
+        QTimer::singleShot(0, [] {
+            QWidget* wlasciwosci = QApplication::activeModalWidget();
+            if (auto* c = wlasciwosci->findChild<QComboBox*>("pageSizeCombo")) c->setCurrentIndex(c->findText("A4"));
+            if (auto* box = wlasciwosci->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+        });
+        if (auto* b = dlg->findChild<QPushButton*>("properties")) b->click();
+    }));
+    EXPECT_EQ(drukarka->PrinterName(), kA5.nazwa);
+    EXPECT_EQ(drukarka->HorzSize(), 210);
+    const QStringList before = cups->Pdfs();
+    Form_Notatniczek->druk1Click();
+    EXPECT_TRUE(fake().boxes.empty());
+    const QString pdf = cups->WaitForPdf(before);
+    ASSERT_FALSE(pdf.isEmpty()) << cups->LogTail().toStdString();
+    EXPECT_TRUE(pdfinfo(pdf).contains(QRegularExpression("Page size:\\s+595[.0-9]* x 84[12]")))
+        << pdfinfo(pdf).toStdString();
+    EXPECT_EQ(drukarka->HorzSize(), 210);
+
+    ASSERT_TRUE(wDialogu([](QPrintDialog* dlg) {
+        if (auto* c = dlg->findChild<QComboBox*>("printers")) c->setCurrentIndex(c->findText(kMarginesy.nazwa));
+    }));
+    EXPECT_EQ(drukarka->PrinterName(), kMarginesy.nazwa);
+    EXPECT_EQ(drukarka->LogPixelsX(), 600);
 }
 
 TEST_F(DrukCups, TenCardsThroughTheQueue) {

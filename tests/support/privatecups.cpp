@@ -86,7 +86,9 @@ QString PrivateCups::Start() {
                               .arg(f)) &&
                     write(f + "/conf/cups-pdf.conf",
                           QStringLiteral("Out %1/pdf\nAnonDirName %1/pdf\nSpool %1/pdfspool\nLog %1/log\n"
-                                         "LogType 3\nGrp root\n")
+                                         // A file of its own for every job, also
+                                         // for jobs of the same name.
+                                         "LogType 3\nGrp root\nLabel 1\n")
                               .arg(f));
     if (!ok) return QStringLiteral("cannot write the configuration in %1/conf").arg(f);
 
@@ -118,16 +120,28 @@ QString PrivateCups::Start() {
     }
     qputenv("CUPS_SERVER", QFile::encodeName(Socket()));
 
+    const QString err = AddQueue(QLatin1String(kQueue), QLatin1String(kPpd));
+    if (!err.isEmpty()) return err;
+    return SetDefault(QLatin1String(kQueue));
+}
+
+QString PrivateCups::AddQueue(const QString& name, const QString& ppd) {
     QString out;
     if (!Run(QStringLiteral("lpadmin"),
-             {QStringLiteral("-p"), QLatin1String(kQueue), QStringLiteral("-E"), QStringLiteral("-v"),
-              QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), QLatin1String(kPpd),
+             {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+              QStringLiteral("-P"), ppd,
               // The packaged advice for this printer: the converter that keeps
               // the texts' characters findable in the PDF.
               QStringLiteral("-o"), QStringLiteral("pdftops-renderer-default=pdftocairo")},
-             &out) ||
-        !Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QLatin1String(kQueue)}, &out))
-        return QStringLiteral("cannot add the PDF queue: ") + out + QLatin1Char('\n') + LogTail();
+             &out))
+        return QStringLiteral("cannot add the PDF queue %1: ").arg(name) + out + QLatin1Char('\n') + LogTail();
+    return {};
+}
+
+QString PrivateCups::SetDefault(const QString& name) {
+    QString out;
+    if (!Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}, &out))
+        return QStringLiteral("cannot make %1 the default queue: ").arg(name) + out;
     return {};
 }
 
@@ -173,9 +187,8 @@ QString PrivateCups::WaitForPdf(const QStringList& before, int seconds) {
     const QDateTime until = QDateTime::currentDateTime().addSecs(seconds);
     QDateTime emptySince;
     while (QDateTime::currentDateTime() < until) {
-        QString jobs;
-        const bool asked = Run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QLatin1String(kQueue)}, &jobs, 10);
-        const bool idle = asked && jobs.trimmed().isEmpty();
+        const QString jobs = PendingJobs();
+        const bool idle = jobs.isEmpty();
         if (idle) {
             for (const QString& p : Pdfs())
                 if (!before.contains(p)) return p;
@@ -186,6 +199,12 @@ QString PrivateCups::WaitForPdf(const QStringList& before, int seconds) {
         QThread::msleep(200);
     }
     return {};
+}
+
+QString PrivateCups::PendingJobs() const {
+    QString jobs;
+    if (!Run(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &jobs, 10)) return QStringLiteral("(no answer) ") + jobs;
+    return jobs.trimmed();
 }
 
 QString PrivateCups::LogTail() const {

@@ -1,7 +1,9 @@
 #pragma once
 // A CUPS scheduler of the test's own: configuration, spool, socket and the
 // PDF printer's output under one folder, nothing of the system's printing
-// touched, stopped when the object goes. It has one queue, a PDF printer.
+// touched, stopped when the object goes. It starts with one queue, a PDF
+// printer, the default; more PDF queues with PPDs of the test's own can be
+// added.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,15 +24,23 @@ public:
     QString Start();
     void Stop();
 
+    // Another queue on the PDF printer, described by the PPD file given;
+    // empty on success, else why not.
+    QString AddQueue(const QString& name, const QString& ppd);
+    QString SetDefault(const QString& name);
+
     QString Socket() const { return folder_ + "/cups.sock"; }
     // Where the PDF printer puts its files.
     QString OutputFolder() const { return folder_ + "/pdf"; }
-    // Waits until the queue has no job left and a PDF file is there that
+    // Waits until no queue has a job left and a PDF file is there that
     // was not before; its path, or empty after the time allowed.
     QString WaitForPdf(const QStringList& before, int seconds = 120);
     QStringList Pdfs() const;
     // The scheduler's log, for a failure's message.
     QString LogTail() const;
+
+    // Jobs not finished yet, on any queue (lpstat's lines).
+    QString PendingJobs() const;
 
     // Runs a client program against this scheduler: exit code 0 and its
     // output, or the reason it failed.
