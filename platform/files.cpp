@@ -212,14 +212,17 @@ bool DeleteFile(const QString& path, QString* reason) {
     return false;
 }
 
-void RemoveSaveLeftovers(const QString& path) {
+QStringList RemoveSaveLeftovers(const QString& path) {
+    QStringList kept;
     const QFileInfo fi(path);
     const QString base = fi.fileName();
-    if (base.isEmpty()) return;
+    if (base.isEmpty()) return kept;
     QDir dir = fi.absoluteDir();
     for (const QFileInfo& e :
          dir.entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base)) QFile::remove(e.absoluteFilePath());
+        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base) && !QFile::remove(e.absoluteFilePath()))
+            kept << e.absoluteFilePath();
+    return kept;
 }
 
 void RemoveSaveLeftoversIn(const QString& folder, const QString& suffix) {

@@ -2,13 +2,17 @@
 
 #include "exceptions.h"
 #include "files.h"
+#include "logging.h"
+#include "winfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -16,6 +20,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace plat {
@@ -112,25 +117,72 @@ QString storeFileName(HKEY root) {
                                          : QStringLiteral("HKEY_LOCAL_MACHINE.reg");
 }
 
+QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
+
+std::atomic<int> lockWaitMs{5000};
+std::atomic<int (*)(int, int)> lockCall{nullptr};
+std::atomic<void (*)()> afterStoreHook{nullptr};
+
+// The exclusive lock on ".lock" in the store's folder. It is tried without
+// blocking until the wait is over, so a writer that hangs cannot hold the
+// window's thread; any failure but "held by another" is a lock not taken.
 class StoreLock {
 public:
-    explicit StoreLock(const QString& dir) {
+    StoreLock(const QString& dir, int waitMs) {
         QDir().mkpath(dir);
         const QByteArray p = QFile::encodeName(dir + QStringLiteral("/.lock"));
         fd_ = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) error_ = errno;
-        else
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        int (*call)(int, int) = lockCall.load();
+        if (!call) call = ::flock;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+        std::chrono::milliseconds pause(1);
+        for (;;) {
+            if (call(fd_, LOCK_EX | LOCK_NB) == 0) {
+                locked_ = true;
+                return;
+            }
+            const int e = errno;
+            if (e == EINTR) continue;
+            if (e != EWOULDBLOCK) {
+                error_ = e;
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= end) {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::min<Clock::duration>(pause, end - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
     }
-    QString reason() const { return SystemReason(error_); }
     ~StoreLock() {
         if (fd_ >= 0) ::close(fd_); // closing releases the lock
     }
-    bool ok() const { return fd_ >= 0; }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool ok() const { return locked_; }
+    // Why a change of the file cannot be made.
+    ERegistryException error(const QString& file) const {
+        if (busy_)
+            return ERegistryException(
+                QStringLiteral("Rejestr jest zajęty przez inny program (%1).").arg(nativeName(file)));
+        const QString reason =
+            error_ == ENOLCK ? QStringLiteral("System plików nie obsługuje blokad") : SystemReason(error_);
+        return ERegistryException(
+            QStringLiteral("Nie można zablokować pliku rejestru %1: %2.").arg(nativeName(file), reason));
+    }
 
 private:
     int fd_ = -1;
     int error_ = 0;
+    bool locked_ = false;
+    bool busy_ = false;
 };
 
 bool fileIsReadOnly(const QString& path) {
@@ -185,8 +237,6 @@ QString visible(std::string_view name) {
         if (static_cast<unsigned char>(c) < 0x20) c = '?';
     return fromCp1250(b);
 }
-
-QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // The parsed files, kept while a file stays the same file with the same
 // size and modification time.
@@ -443,22 +493,44 @@ bool RegistryStore::Writable(HKEY root) { return Known(root) && !fileIsReadOnly(
 
 namespace {
 
-// Once per file and process: what a killed save left beside the file goes.
-// Writers save only under the lock, so with the lock held no save is under
-// way.
+std::set<QString>& cleanedFiles() {
+    static std::set<QString> c;
+    return c;
+}
+
+bool cleaned(const QString& file) {
+    std::lock_guard<std::mutex> g(cacheMutex);
+    return cleanedFiles().count(file) != 0;
+}
+
+// Once per file and process: what a killed save left beside the file goes:
+// beside the store's file, the autostart entry (written under the lock)
+// and the stock icon library in the store's system folder. Writers save
+// only under the lock, so with the lock held no save is under way.
 void removeLeftoversOnce(const QString& file, bool locked) {
-    {
-        static std::set<QString> cleaned;
-        std::lock_guard<std::mutex> g(cacheMutex);
-        if (!cleaned.insert(file).second) return;
+    const QString files[] = {file, RegistryStore::AutostartEntryPath(),
+                             SystemFolder() + QStringLiteral("/shell32.dll")};
+    bool done = true;
+    for (const QString& f : files) done = done && cleaned(f);
+    if (done) return;
+    std::optional<StoreLock> lock;
+    if (!locked) {
+        if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) return;
+        // A read does not wait: while a writer holds the lock the next read tries again.
+        lock.emplace(RegistryStore::Directory(), 0);
+        if (!lock->ok()) {
+            qCDebug(lcRegistry) << "leftovers not removed now:" << lock->error(file).Message;
+            return;
+        }
     }
-    if (locked) {
-        RemoveSaveLeftovers(file);
-        return;
+    for (const QString& f : files) {
+        {
+            std::lock_guard<std::mutex> g(cacheMutex);
+            if (!cleanedFiles().insert(f).second) continue;
+        }
+        for (const QString& left : RemoveSaveLeftovers(f))
+            qCDebug(lcRegistry) << "leftover of a killed save not removed:" << nativeName(left);
     }
-    if (!QFileInfo(QFileInfo(file).absolutePath()).isDir()) return;
-    StoreLock lock(RegistryStore::Directory());
-    if (lock.ok()) RemoveSaveLeftovers(file);
 }
 
 std::shared_ptr<const RegistryHive> loadHive(HKEY root) {
@@ -516,10 +588,8 @@ RegistryHive RegistryStore::Read(HKEY root) { return *Load(root); }
 bool RegistryStore::Update(HKEY root, const std::function<bool(RegistryHive&)>& change) {
     if (!Known(root)) return false;
     const QString file = FileFor(root);
-    StoreLock lock(Directory());
-    if (!lock.ok())
-        throw ERegistryException(QStringLiteral("Nie można zablokować rejestru w katalogu %1: %2.")
-                                     .arg(nativeName(Directory()), lock.reason()));
+    StoreLock lock(Directory(), lockWaitMs);
+    if (!lock.ok()) throw lock.error(file);
     removeLeftoversOnce(file, true);
     RegistryHive hive = *loadHive(root);
     if (!change(hive)) return false;
@@ -536,9 +606,14 @@ bool RegistryStore::Update(HKEY root, const std::function<bool(RegistryHive&)>& 
         std::lock_guard<std::mutex> g(cacheMutex);
         hiveCache()[file] = CachedHive{stampOf(st), stored};
     }
+    if (void (*hook)() = afterStoreHook.load()) hook();
     if (root == HKEY_CURRENT_USER) SyncAutostart(*stored);
     return true;
 }
+
+void RegistryStore::SetLockWait(int milliseconds) { lockWaitMs = milliseconds; }
+void RegistryStore::SetLockCall(int (*call)(int, int)) { lockCall = call; }
+void RegistryStore::SetAfterStoreHook(void (*hook)()) { afterStoreHook = hook; }
 
 QString RegistryStore::AutostartEntryPath() {
     QByteArray cfg = qgetenv("XDG_CONFIG_HOME");
@@ -546,12 +621,19 @@ QString RegistryStore::AutostartEntryPath() {
     return base + QStringLiteral("/autostart/Kestrova.desktop");
 }
 
-QString RegistryStore::DesktopExecQuote(const QString& path) {
+std::optional<QString> RegistryStore::DesktopExecQuote(const QString& path) {
     // Quoting rules of the desktop entry format: a reserved character makes
     // the argument quoted, and inside quotes ", `, $ and \ take a backslash.
     // The whole key value is then a string value, whose own escape doubles
-    // every backslash; "%" is doubled as field codes require.
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // every backslash; "%" is doubled as field codes require. A string
+    // value holds no control character: newline, tab and carriage return
+    // have escapes, the others cannot be written at all.
+    for (QChar c : path)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t') && c != QLatin1Char('\r')) ||
+            c.unicode() == 0x7F)
+            return std::nullopt;
+    // A carriage return is quoted too, so that no reader splits the path at it.
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     bool needs = path.isEmpty();
     for (QChar c : path)
         if (reserved.contains(c)) needs = true;
@@ -573,6 +655,7 @@ QString RegistryStore::DesktopExecQuote(const QString& path) {
         else if (c == QLatin1Char('%')) out += QStringLiteral("%%");
         else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
         else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
         else out += c;
     }
     return out;
@@ -582,26 +665,50 @@ void RegistryStore::SyncAutostart(const RegistryHive& hive) {
     const QString entry = AutostartEntryPath();
     const RegKey* run = hive.key(kRunKey);
     const RegValue* v = run ? run->find("Kestrova") : nullptr;
-    if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) {
+    std::optional<QString> exec;
+    if (v && (v->type == REG_SZ || v->type == REG_EXPAND_SZ)) {
+        exec = DesktopExecQuote(fromCp1250(v->data));
+        if (!exec) qCDebug(lcRegistry) << "the Run value holds a control character; no autostart entry for it";
+    }
+    if (!exec) {
         // Only our own entry is removed.
         auto old = ReadBytes(entry);
-        if (old && old->find("X-Registry-Run-Value=Kestrova") != Bytes::npos) QFile::remove(entry);
+        QString reason;
+        if (old && old->find("X-Registry-Run-Value=Kestrova") != Bytes::npos && !DeleteFile(entry, &reason))
+            qCDebug(lcRegistry) << "autostart entry not removed:" << nativeName(entry) << reason;
         return;
     }
-    const QString exec = DesktopExecQuote(fromCp1250(v->data));
     const QString text =
         QStringLiteral("[Desktop Entry]\nType=Application\nName=Kestrova\nExec=%1\nIcon=kestrova\nTerminal=false\n"
                        "X-GNOME-Autostart-enabled=true\nX-Registry-Run-Value=Kestrova\n")
-            .arg(exec);
+            .arg(*exec);
     const QByteArray utf8 = text.toUtf8();
     auto old = ReadBytes(entry);
     if (old && *old == Bytes(utf8.constData(), static_cast<size_t>(utf8.size()))) return;
     QDir().mkpath(QFileInfo(entry).absolutePath());
     try {
         SaveBytesAtomic(entry, Bytes(utf8.constData(), static_cast<size_t>(utf8.size())));
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // The registry value is stored; a desktop without a writable
         // autostart folder just does not start the program by itself.
+        qCDebug(lcRegistry) << "autostart entry not written:" << e.Message;
+    }
+}
+
+void RegistryStore::SyncAutostart() {
+    const QString file = FileFor(HKEY_CURRENT_USER);
+    try {
+        // No store yet: no Run value, and no folder made just to say so.
+        if (!QFileInfo(Directory()).isDir()) {
+            SyncAutostart(RegistryHive());
+            return;
+        }
+        StoreLock lock(Directory(), lockWaitMs);
+        if (!lock.ok()) throw lock.error(file);
+        removeLeftoversOnce(file, true);
+        SyncAutostart(*loadHive(HKEY_CURRENT_USER));
+    } catch (const Exception& e) {
+        qCDebug(lcRegistry) << "autostart entry not brought in line:" << e.Message;
     }
 }
 
@@ -645,7 +752,8 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
                 });
             } catch (const ERegistryParseError&) {
                 throw;
-            } catch (const ERegistryException&) {
+            } catch (const ERegistryException& e) {
+                qCDebug(lcRegistry) << "key not created:" << e.Message;
                 return false;
             }
         }
@@ -689,7 +797,8 @@ bool TRegistry::DeleteKey(const QString& key) {
     if (full.empty() || !RegistryStore::Writable(RootKey)) return false;
     try {
         return RegistryStore::Update(RootKey, [&](RegistryHive& h) { return h.remove(full); });
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+        qCDebug(lcRegistry) << "key not deleted:" << e.Message;
         return false;
     }
 }
@@ -765,7 +874,8 @@ bool TRegistry::DeleteValue(const QString& name) {
                 }
             return false;
         });
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+        qCDebug(lcRegistry) << "value not deleted:" << e.Message;
         return false;
     }
 }
@@ -829,7 +939,9 @@ void TRegistry::WriteRaw(const QString& name, std::uint32_t type, const Bytes& d
         });
     } catch (const ERegistryParseError&) {
         throw;
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+        // The platform's own text stays with the log; the program sees the registry's.
+        qCDebug(lcRegistry) << "value not written:" << e.Message;
         throw ERegistryException(failed);
     }
 }

@@ -4,8 +4,10 @@
 // HKEY_LOCAL_MACHINE\SOFTWARE\Classes). A parsed file is kept while the
 // file stays the same (device, inode, size, modification time); every
 // change takes an exclusive lock, reads, changes and renames a new file
-// into place, so programs writing at once lose nothing. The folder is
-// $REGISTRY_STORE_DIR, else $XDG_CONFIG_HOME/winreg (~/.config/winreg).
+// into place, so programs writing at once lose nothing. A change waits for
+// the lock a few seconds at most, then reports the registry as busy. The
+// folder is $REGISTRY_STORE_DIR, else $XDG_CONFIG_HOME/winreg
+// (~/.config/winreg).
 #include "cp1250.h"
 
 #include <QString>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -77,14 +80,28 @@ public:
     static RegistryHive Read(HKEY root);
     // Runs change() on a copy of the file under the lock and stores the
     // result when change() answers true. Raises ERegistryException when the
-    // file cannot be read, parsed or written; the old file then stays as it
-    // was.
+    // lock cannot be taken (also when another program holds it longer than
+    // the wait) or the file cannot be read, parsed or written; the old file
+    // then stays as it was.
     static bool Update(HKEY root, const std::function<bool(RegistryHive&)>& change);
 
-    // The XDG autostart entry that mirrors the organiser's Run value.
+    // The XDG autostart entry that mirrors the organiser's Run value. A
+    // change of the Run value rewrites it; SyncAutostart() brings it in line
+    // with the stored value under the lock (after a program was killed
+    // between the two), errors only logged.
     static QString AutostartEntryPath();
     static void SyncAutostart(const RegistryHive& currentUser);
-    static QString DesktopExecQuote(const QString& path);
+    static void SyncAutostart();
+    // The Exec value that starts the program; nullopt when the path holds a
+    // control character the desktop entry format cannot carry.
+    static std::optional<QString> DesktopExecQuote(const QString& path);
+
+    // For tests: the longest wait for the lock (5000 ms unless set), the
+    // call that takes it (nullptr: flock), and a call made between storing
+    // a file and mirroring the Run value.
+    static void SetLockWait(int milliseconds);
+    static void SetLockCall(int (*call)(int fd, int operation));
+    static void SetAfterStoreHook(void (*hook)());
 };
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };

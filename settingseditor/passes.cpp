@@ -12,6 +12,9 @@ bool CoveredByFileIconsRow(int group) { return group == 23; }
 } // namespace
 
 void ReadOptions(OptionControls& controls) {
+    // The desktop's autostart entry follows the Run value again, also after
+    // a program was killed between storing the value and mirroring it.
+    plat::RegistryStore::SyncAutostart();
     TRegistry reg;
     reg.RootKey = plat::HKEY_CURRENT_USER;
     for (const OptionGroup& g : OptionGroups) {

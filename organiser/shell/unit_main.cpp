@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "pictures.h"
+#include "registry.h"
 #include "seam.h"
 #include "unit_shared.h"
 
@@ -96,6 +97,9 @@ void TForm_Main::FormCreate() {
     UstawFormatDaty();
     PrzypomnienieNaStarcie();
     UstawAutostart(0, plat::seam().ProgramFile());
+    // A program killed between storing the Run value and mirroring it left
+    // the desktop's autostart entry behind; it follows the value again.
+    plat::RegistryStore::SyncAutostart();
 }
 
 void TForm_Main::Zakoncz1Click() { plat::Application::Terminate(); }

@@ -1,7 +1,10 @@
 // Another process for the tests: "hold NAME" keeps a single-instance object
 // until killed; "write PREFIX N" writes N registry values one by one;
 // "names" prints the locale's month and weekday names; "save PATH N" saves
-// N bytes atomically and prints the error text, if any.
+// N bytes atomically and prints the error text, if any; "run PATH" sets
+// (and "run -" deletes) the Run value "Kestrova" and is killed between
+// storing the file and mirroring the value; "lock S" holds the store's lock
+// for S seconds, printing "locked" once it has it.
 #include "datetime.h"
 #include "exceptions.h"
 #include "files.h"
@@ -9,8 +12,13 @@
 #include "singleinstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -46,6 +54,25 @@ int main(int argc, char** argv) {
             std::printf("%s\n", e.Message.toUtf8().constData());
             return 3;
         }
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
+        plat::TRegistry reg;
+        reg.RootKey = plat::HKEY_CURRENT_USER;
+        if (!reg.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), true)) return 2;
+        plat::RegistryStore::SetAfterStoreHook([] { ::raise(SIGKILL); });
+        if (std::strcmp(argv[2], "-") == 0) reg.DeleteValue(QStringLiteral("Kestrova"));
+        else reg.WriteString(QStringLiteral("Kestrova"), QString::fromLocal8Bit(argv[2]));
+        return 0; // never reached when the value changed
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "lock") == 0) {
+        QDir().mkpath(plat::RegistryStore::Directory());
+        const QByteArray p = QFile::encodeName(plat::RegistryStore::Directory() + QStringLiteral("/.lock"));
+        const int fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        ::sleep(static_cast<unsigned>(std::atoi(argv[2])));
         return 0;
     }
     return 1;

@@ -1,10 +1,12 @@
 #include "exceptions.h"
+#include "files.h"
 #include "registry.h"
 #include "tempdir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -137,6 +139,7 @@ TEST_F(Registry, AMalformedFileNamesFileAndLineAndIsNeverOverwritten) {
     } cases[] = {
         {"not a registry file\r\n", "wiersz 1"},
         {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:zz\r\n", "wiersz 4"},
+        {"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=dword:100000000\r\n", "wiersz 4"},
         {"REGEDIT4\r\n\"v\"=\"x\"\r\n", "wiersz 2"},
         {"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n", "wiersz 2"},
         {"REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"unterminated\r\n", "wiersz 3"},
@@ -211,6 +214,22 @@ TEST_F(Registry, TheRunValueIsMirroredToAnAutostartEntry) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     r.DeleteValue(QStringLiteral("Kestrova"));
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(Registry, ARunValueTheEntryCannotHoldLeavesNoEntry) {
+    const QString entry = RegistryStore::AutostartEntryPath();
+    TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+    r.WriteString(QStringLiteral("Kestrova"), QStringLiteral("/opt/Kestrova"));
+    ASSERT_TRUE(QFile::exists(entry));
+    // An old entry would start a program the value no longer names.
+    r.WriteString(QStringLiteral("Kestrova"), QStringLiteral("/opt/a\001b/Kestrova"));
+    EXPECT_FALSE(QFile::exists(entry));
+    r.WriteString(QStringLiteral("Kestrova"), QStringLiteral("/opt/a\rb/Kestrova"));
+    QFile f(entry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("\nExec=\"/opt/a\\rb/Kestrova\"\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains('\r'));
 }
 
 TEST_F(Registry, NamesWithControlCharactersAreRefusedBeforeAnythingIsWritten) {
@@ -385,18 +404,118 @@ TEST_F(Registry, AStoreFileThatIsNoFileIsAnErrorAndNeverWaits) {
 
 TEST_F(Registry, WhatAKilledSaveLeftBesideTheStoreIsRemoved) {
     QDir().mkpath(RegistryStore::Directory());
+    QDir().mkpath(store.file(QStringLiteral("windows/system")));
+    QDir().mkpath(registry.config.file(QStringLiteral("autostart")));
     store.write(QStringLiteral("HKEY_CURRENT_USER.reg"), "REGEDIT4\r\n");
-    const QString left[] = {QStringLiteral("HKEY_CURRENT_USER.reg.aB3xYz"),
-                            QStringLiteral("HKEY_CURRENT_USER.reg.Q12345")};
-    const QString kept[] = {QStringLiteral("HKEY_CURRENT_USER.reg.notes"),
-                            QStringLiteral("HKEY_CURRENT_USER.reg.1234567"), QStringLiteral("other.reg.aB3xYz")};
-    for (const QString& n : left) store.write(n, "REGEDIT4\r\n[HKEY_CURRENT_USER\\half");
-    for (const QString& n : kept) store.write(n, "x");
+    // Beside the store, the autostart entry and the stock icon library.
+    const QString left[] = {store.file(QStringLiteral("HKEY_CURRENT_USER.reg.aB3xYz")),
+                            store.file(QStringLiteral("HKEY_CURRENT_USER.reg.Q12345")),
+                            registry.config.file(QStringLiteral("autostart/Kestrova.desktop.x1Y2z3")),
+                            store.file(QStringLiteral("windows/system/shell32.dll.Ab12Cd"))};
+    const QString kept[] = {store.file(QStringLiteral("HKEY_CURRENT_USER.reg.notes")),
+                            store.file(QStringLiteral("HKEY_CURRENT_USER.reg.1234567")),
+                            store.file(QStringLiteral("other.reg.aB3xYz")),
+                            registry.config.file(QStringLiteral("autostart/Other.desktop.x1Y2z3")),
+                            store.file(QStringLiteral("windows/system/shell32.dll.old"))};
+    auto put = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("REGEDIT4\r\n[HKEY_CURRENT_USER\\half");
+    };
+    for (const QString& n : left) put(n);
+    for (const QString& n : kept) put(n);
     TRegistry r;
     r.RootKey = HKEY_CURRENT_USER;
     EXPECT_FALSE(r.KeyExists(QStringLiteral("\\A")));
-    for (const QString& n : left) EXPECT_FALSE(store.exists(n)) << n.toStdString();
-    for (const QString& n : kept) EXPECT_TRUE(store.exists(n)) << n.toStdString();
+    for (const QString& n : left) EXPECT_FALSE(QFile::exists(n)) << n.toStdString();
+    for (const QString& n : kept) EXPECT_TRUE(QFile::exists(n)) << n.toStdString();
+}
+
+template <int Error>
+int failingLock(int, int) {
+    errno = Error;
+    return -1;
+}
+
+// The store's lock as the tests set it, put back afterwards.
+struct LockSettings {
+    LockSettings(int waitMs, int (*call)(int, int)) {
+        RegistryStore::SetLockWait(waitMs);
+        RegistryStore::SetLockCall(call);
+    }
+    ~LockSettings() {
+        RegistryStore::SetLockWait(5000);
+        RegistryStore::SetLockCall(nullptr);
+    }
+};
+
+// A change the store could not lock: an error naming the file and why, and nothing written.
+void expectRefusedChange(const std::string& before, const QString& text, const QString& reason) {
+    const QString file = RegistryStore::FileFor(HKEY_CURRENT_USER);
+    try {
+        RegistryStore::Update(HKEY_CURRENT_USER, [](RegistryHive& h) {
+            h.create("A").values.push_back(RegValue{"w", REG_SZ, "x"});
+            return true;
+        });
+        ADD_FAILURE() << "no error for " << reason.toStdString();
+    } catch (const ERegistryException& e) {
+        EXPECT_TRUE(e.Message.startsWith(text)) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QDir::toNativeSeparators(file))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(reason)) << e.Message.toStdString();
+    }
+    TRegistry r;
+    r.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\A"), false));
+    EXPECT_THROW(r.WriteString(QStringLiteral("w"), QStringLiteral("x")), ERegistryException);
+    EXPECT_FALSE(r.DeleteValue(QStringLiteral("v")));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), before);
+}
+
+TEST_F(Registry, ALockThatFailsIsAFailedWrite) {
+    {
+        TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\A"));
+        r.WriteString(QStringLiteral("v"), QStringLiteral("1"));
+    }
+    const std::string before = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    struct Case {
+        int (*call)(int, int);
+        QString reason;
+    } cases[] = {
+        {failingLock<ENOLCK>, QStringLiteral("System plików nie obsługuje blokad")},
+        {failingLock<EBADF>, SystemReason(EBADF)},
+        {failingLock<EIO>, SystemReason(EIO)},
+    };
+    for (const Case& c : cases) {
+        LockSettings settings(5000, c.call);
+        expectRefusedChange(before, QStringLiteral("Nie można zablokować pliku rejestru"), c.reason);
+    }
+}
+
+TEST_F(Registry, ALockHeldLongerThanTheWaitReportsTheRegistryBusy) {
+    {
+        TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\A"));
+        r.WriteString(QStringLiteral("v"), QStringLiteral("1"));
+    }
+    const std::string before = store.read(QStringLiteral("HKEY_CURRENT_USER.reg"));
+    QProcess holder;
+    holder.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("lock"), QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    {
+        LockSettings settings(50, nullptr);
+        expectRefusedChange(before, QStringLiteral("Rejestr jest zajęty przez inny program"), QString());
+        // Reading does not wait for the lock.
+        TRegistry r;
+        r.RootKey = HKEY_CURRENT_USER;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\A"), false));
+        EXPECT_EQ(r.ReadString(QStringLiteral("v")), QStringLiteral("1"));
+    }
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    TRegistry r = open(HKEY_CURRENT_USER, QStringLiteral("\\A"));
+    r.WriteString(QStringLiteral("w"), QStringLiteral("2"));
+    EXPECT_EQ(r.ReadString(QStringLiteral("w")), QStringLiteral("2"));
 }
 
 TEST(DesktopExec, QuotingFollowsTheDesktopEntryRules) {
@@ -409,8 +528,18 @@ TEST(DesktopExec, QuotingFollowsTheDesktopEntryRules) {
         {QStringLiteral("/a$b/K"), QStringLiteral("\"/a\\\\$b/K\"")},
         {QStringLiteral("/a\\b/K"), QStringLiteral("\"/a\\\\\\\\b/K\"")},
         {QStringLiteral("/100%/K"), QStringLiteral("/100%%/K")},
+        // A string value holds no control character: escaped where the format can, refused where it cannot.
+        {QStringLiteral("/a\rb/K"), QStringLiteral("\"/a\\rb/K\"")},
+        {QStringLiteral("/a\tb/K"), QStringLiteral("\"/a\\tb/K\"")},
+        {QStringLiteral("/a\nb/K"), QStringLiteral("\"/a\\nb/K\"")},
+        {QStringLiteral("/a\001b/K"), QStringLiteral("<refused>")},
+        {QStringLiteral("/a\x1f/K"), QStringLiteral("<refused>")},
+        {QStringLiteral("/a\x7f/K"), QStringLiteral("<refused>")},
+        {QStringLiteral("/a") + QChar(0) + QStringLiteral("b"), QStringLiteral("<refused>")},
     };
-    for (const Case& c : cases) EXPECT_EQ(RegistryStore::DesktopExecQuote(c.path), c.exec) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(RegistryStore::DesktopExecQuote(c.path).value_or(QStringLiteral("<refused>")), c.exec)
+            << c.path.toStdString();
 }
 
 } // namespace

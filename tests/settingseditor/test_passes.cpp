@@ -2,6 +2,8 @@
 #include "passes.h"
 #include "storefixture.h"
 
+#include "autostart.h"
+
 #include "exceptions.h"
 
 #include <QFile>
@@ -95,6 +97,36 @@ TEST_F(ReadPass, NeverChangesTheStoreAndIsStable) {
     EXPECT_EQ(first.text[67], QStringLiteral("D:\\"));
     EXPECT_EQ(FileBytes(StoreFile(HKEY_CURRENT_USER)), user);
     EXPECT_EQ(FileBytes(StoreFile(HKEY_LOCAL_MACHINE)), machine);
+}
+
+// Another program changed the Run value and was killed before it mirrored
+// it: the read pass brings the autostart entry in line.
+TEST_F(ReadPass, BringsTheAutostartEntryInLineWithTheRunValue) {
+    const QString program = QStringLiteral("/opt/kestrova/Kestrova");
+    struct Case {
+        QString before;   // the Run value mirrored before; null: none
+        QString change;   // what the killed program stored, "-": deleted
+        QString expected; // the Exec after the pass
+    } cases[] = {
+        {QString(), program, program},
+        {QStringLiteral("/old/Kestrova"), program, program},
+        {program, QStringLiteral("-"), QStringLiteral("<none>")},
+    };
+    for (const Case& c : cases) {
+        plat::TRegistry r;
+        r.RootKey = HKEY_CURRENT_USER;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), true));
+        r.DeleteValue(QStringLiteral("Kestrova"));
+        if (!c.before.isNull()) r.WriteString(QStringLiteral("Kestrova"), c.before);
+        const std::string mirrored = testing_support::AutostartExec();
+        ASSERT_TRUE(testing_support::KilledBetweenStoreAndMirror(QStringLiteral(PLATFORM_PEER), c.change));
+        ASSERT_EQ(testing_support::AutostartExec(), mirrored) << "the entry was written before the kill";
+        ASSERT_EQ(testing_support::StoredRunValue(),
+                  c.change == QStringLiteral("-") ? "<none>" : c.change.toStdString());
+        RecordingControls controls;
+        ReadOptions(controls);
+        EXPECT_EQ(testing_support::AutostartExec(), c.expected.toStdString()) << c.change.toStdString();
+    }
 }
 
 TEST_F(ReadPass, MalformedFileIsAClearError) {

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "autostart.h"
 #include "exceptions.h"
 #include "fakeseam.h"
 #include "inifile.h"
@@ -172,6 +173,38 @@ TEST_F(Organiser, StartUpShowsTheIdleIconTheMenuAndCleansAForeignAutostart) {
     r.RootKey = plat::HKEY_CURRENT_USER;
     ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), false));
     EXPECT_FALSE(r.ValueExists(QStringLiteral("Kestrova")));
+}
+
+// Another program changed the Run value and was killed before it mirrored
+// it: the organiser's start brings the autostart entry in line.
+TEST_F(Organiser, StartUpBringsTheAutostartEntryInLineWithTheRunValue) {
+    const QString program = fake().programFile;
+    const QString exec = plat::RegistryStore::DesktopExecQuote(program).value();
+    struct Case {
+        QString before;   // the Run value mirrored before; null: none
+        QString change;   // what the killed program stored, "-": deleted
+        QString expected; // the Exec after the start
+    } cases[] = {
+        {QString(), program, exec},
+        {QStringLiteral("/old/Kestrova"), program, exec},
+        {program, QStringLiteral("-"), QStringLiteral("<none>")},
+    };
+    for (const Case& c : cases) {
+        plat::TRegistry r;
+        r.RootKey = plat::HKEY_CURRENT_USER;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), true));
+        r.DeleteValue(QStringLiteral("Kestrova"));
+        if (!c.before.isNull()) r.WriteString(QStringLiteral("Kestrova"), c.before);
+        const std::string mirrored = testing_support::AutostartExec();
+        ASSERT_TRUE(testing_support::KilledBetweenStoreAndMirror(QStringLiteral(PLATFORM_PEER), c.change));
+        ASSERT_EQ(testing_support::AutostartExec(), mirrored) << "the entry was written before the kill";
+        ASSERT_EQ(testing_support::StoredRunValue(),
+                  c.change == QStringLiteral("-") ? "<none>" : c.change.toStdString());
+        start();
+        EXPECT_EQ(testing_support::AutostartExec(), c.expected.toStdString()) << c.change.toStdString();
+        delete main;
+        main = nullptr;
+    }
 }
 
 TEST_F(Organiser, ZakonczEndsTheLoop) {
