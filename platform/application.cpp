@@ -1,10 +1,17 @@
 #include "application.h"
 
 #include "exceptions.h"
+#include "files.h"
+#include "logging.h"
 #include "seam.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <typeinfo>
 
 namespace plat {
 namespace {
@@ -33,10 +40,31 @@ void Application::ResetTerminated() {
 }
 void Application::ProcessMessages() { QCoreApplication::processEvents(); }
 
+QString ExceptionText(const std::exception& e) {
+    if (auto* pe = dynamic_cast<const Exception*>(&e)) return pe->Message;
+    // The C++ library's texts are English and name its own routines
+    // ("std::bad_alloc", "vector::_M_range_check"): the box says what
+    // happened in the programs' words, the library's text goes to the log.
+    qCDebug(lcGui) << "error box for" << typeid(e).name() << e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("Za mało pamięci");
+    if (auto* se = dynamic_cast<const std::system_error*>(&e)) {
+        if (se->code().category() == std::iostream_category()) return QStringLiteral("Błąd wejścia-wyjścia");
+        if (se->code().category() == std::generic_category() || se->code().category() == std::system_category())
+            return SystemReason(se->code().value());
+        return QStringLiteral("Błąd systemu");
+    }
+    if (dynamic_cast<const std::out_of_range*>(&e)) return QStringLiteral("Wartość poza dopuszczalnym zakresem");
+    if (dynamic_cast<const std::length_error*>(&e)) return QStringLiteral("Przekroczony dopuszczalny rozmiar danych");
+    if (dynamic_cast<const std::invalid_argument*>(&e) || dynamic_cast<const std::domain_error*>(&e))
+        return QStringLiteral("Nieprawidłowy argument");
+    if (dynamic_cast<const std::overflow_error*>(&e)) return QStringLiteral("Przepełnienie");
+    if (dynamic_cast<const std::range_error*>(&e) || dynamic_cast<const std::underflow_error*>(&e))
+        return QStringLiteral("Wynik poza dopuszczalnym zakresem");
+    return QStringLiteral("Wewnętrzny błąd programu");
+}
+
 void Application::ShowException(const std::exception& e) {
-    QString text;
-    if (auto* pe = dynamic_cast<const Exception*>(&e)) text = pe->Message;
-    else text = QString::fromLocal8Bit(e.what());
+    QString text = ExceptionText(e);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
     seam().MessageBox(ActiveWindow(), text, Title(), MB_OK | MB_ICONSTOP);
 }

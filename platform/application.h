@@ -3,6 +3,7 @@
 // message loop, and the standard error box for an exception that escapes a
 // handler.
 #include <QString>
+#include <exception>
 #include <functional>
 #include <type_traits>
 
@@ -23,6 +24,10 @@ struct Application {
     // The standard error box: the message, the title as caption, stop icon.
     static void ShowException(const std::exception& e);
 };
+
+// The standard error box's text: a platform exception's message as it
+// stands; for the C++ library's exceptions a Polish text of their kind.
+QString ExceptionText(const std::exception& e);
 
 // Runs one event handler: an exception ends it and is shown in the
 // standard error box, the program goes on.

@@ -1,6 +1,7 @@
 #include "iconimage.h"
 
 #include <cstdlib>
+#include <tuple>
 
 namespace plat {
 
@@ -77,19 +78,17 @@ std::vector<IconDirEntry> ParseIconDirectory(std::string_view data, bool groupRe
 }
 
 int BestIconEntry(const std::vector<IconDirEntry>& entries) {
-    int best = -1;
-    long bestScore = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const IconDirEntry& e = entries[i];
+    // A larger image shrinks to 32 x 32 cleanly, a smaller one grows
+    // blurred: every size of 32 or more comes before every smaller one, the
+    // nearest first; the colours decide only between equal sizes (a file's
+    // bit count cannot outweigh a size).
+    auto key = [](const IconDirEntry& e) {
         const int side = e.width > e.height ? e.width : e.height;
-        // A larger image shrinks better than a smaller one grows.
-        const long distance = side >= 32 ? side - 32 : (32 - side) * 4;
-        const long score = distance * 64 - BitsOf(e);
-        if (best < 0 || score < bestScore) {
-            best = static_cast<int>(i);
-            bestScore = score;
-        }
-    }
+        return std::make_tuple(side < 32, side >= 32 ? side - 32 : 32 - side, -BitsOf(e));
+    };
+    int best = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (best < 0 || key(entries[i]) < key(entries[static_cast<std::size_t>(best)])) best = static_cast<int>(i);
     return best;
 }
 

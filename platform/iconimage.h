@@ -42,8 +42,9 @@ struct IconDirEntry {
 // not fit are left out.
 std::vector<IconDirEntry> ParseIconDirectory(std::string_view data, bool groupResource);
 
-// The entry shown in a 32 x 32 image list: exactly 32 x 32 first, else the
-// nearest size (larger before smaller), then the most colours. -1 for none.
+// The entry shown in a 32 x 32 image list: the smallest size of 32 or more
+// (32 itself first), else the largest smaller one; among equal sizes the
+// most colours. The size is the longer side. -1 for none.
 int BestIconEntry(const std::vector<IconDirEntry>& entries);
 
 // A bitmap image (core or info header, 1, 4, 8, 16, 24 or 32 bits, with

@@ -77,9 +77,12 @@ std::optional<IconImage> NeReadIcon(IconSource& src, int index) {
     const NeResource* group = nullptr;
     if (index >= 0) {
         if (static_cast<std::size_t>(index) < groups.size()) group = &groups[static_cast<std::size_t>(index)];
-    } else {
+    } else if (index > -static_cast<int>(kIntegerId)) {
+        // A resource number, -1 to -32767; any lower index names none (and
+        // is never negated: -INT_MIN does not exist).
+        const auto id = static_cast<std::uint16_t>(kIntegerId | static_cast<std::uint16_t>(-index));
         for (const NeResource& g : groups)
-            if (g.id == (kIntegerId | static_cast<std::uint16_t>(-index)) && -index < kIntegerId) {
+            if (g.id == id) {
                 group = &g;
                 break;
             }

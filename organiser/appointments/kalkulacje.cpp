@@ -4,15 +4,22 @@
 #include "trim.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace kalkulacje {
 
 namespace {
 // Beyond this the hundredths no longer fit.
 constexpr double Najwiecej = 9.0e16;
+constexpr unsigned long long NajwiecejGroszy = 9'000'000'000'000'000'000ULL;
 } // namespace
+
+QString BladOperacji() { return QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"); }
+QString BladPrzepelnienia() { return QStringLiteral("Przepełnienie zmiennoprzecinkowe"); }
 
 QStringList NazwyKategorii() {
     return {QStringLiteral("Obliczenia VAT"), QStringLiteral("Długość - cm"), QStringLiteral("Długość -   m"),
@@ -53,20 +60,33 @@ std::optional<Kategoria> DajKategorie(int indeks, int stawkaVAT1, int stawkaVAT2
 }
 
 Grosze NaGrosze(double wartosc) {
-    if (!std::isfinite(wartosc)) throw plat::Exception(QStringLiteral("Invalid floating point operation"));
-    if (std::fabs(wartosc) >= Najwiecej) throw plat::Exception(QStringLiteral("Floating point overflow"));
-    // Fifteen significant digits: d.dddddddddddddde±x.
-    const QString s = QString::number(std::fabs(wartosc), 'e', 14);
-    const int e = s.indexOf(QLatin1Char('e'));
-    QString cyfry = s.left(e);
-    cyfry.remove(QLatin1Char('.'));
-    const int wykladnik = s.mid(e + 1).toInt();
-    // Hundredths: the first (wykladnik + 3) digits, rounded on the next one.
-    const int calych = wykladnik + 3;
+    if (!std::isfinite(wartosc)) throw plat::Exception(BladOperacji());
+    if (std::fabs(wartosc) >= Najwiecej) throw plat::Exception(BladPrzepelnienia());
+    const double a = std::fabs(wartosc);
+    // Every double has a finite decimal expansion; at this precision it is
+    // written whole, so no digit is rounded before the hundredths are.
+    char s[1200];
+    const auto r = std::to_chars(s, s + sizeof s, a, std::chars_format::fixed, 1100);
+    const std::string_view t(s, static_cast<std::size_t>(r.ptr - s));
+    const std::size_t kropka = t.find('.');
     Grosze g = 0;
-    for (int i = 0; i < calych; ++i) g = g * 10 + (i < cyfry.size() ? cyfry[i].digitValue() : 0);
-    const int nastepna = calych >= 0 && calych < cyfry.size() ? cyfry[calych].digitValue() : 0;
-    if (nastepna >= 5) ++g;
+    for (char c : t.substr(0, kropka)) g = g * 10 + (c - '0');
+    g = g * 100 + (t[kropka + 1] - '0') * 10 + (t[kropka + 2] - '0');
+    bool wGore = t[kropka + 3] >= '5';
+    if (!wGore) {
+        // The double nearest to a half-hundredth stands for it: 1.005 and
+        // 1.5 x 1.07 are stored a hair below the half.
+        char p[32];
+        auto q = std::to_chars(p, p + sizeof p, g / 100);
+        *q.ptr++ = '.';
+        *q.ptr++ = static_cast<char>('0' + g % 100 / 10);
+        *q.ptr++ = static_cast<char>('0' + g % 10);
+        *q.ptr++ = '5';
+        double pol = 0;
+        std::from_chars(p, q.ptr, pol);
+        wGore = pol == a;
+    }
+    if (wGore) ++g;
     return wartosc < 0 ? -g : g;
 }
 
@@ -76,13 +96,19 @@ std::optional<Grosze> CzytajKwote(const QString& tekst) {
     if (t.isEmpty()) return Grosze{0};
     const QRegularExpressionMatch m = liczba.match(t);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
-    QString ulamek = m.captured(3);
-    const QString cale = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
-    bool ok = false;
-    const double v = (cale + QLatin1Char('.') + (ulamek.isEmpty() ? QStringLiteral("0") : ulamek)).toDouble(&ok);
-    if (!ok) return std::nullopt;
-    const Grosze g = NaGrosze(v);
-    return m.captured(1).isEmpty() ? g : -g;
+    // The digits as they stand, not through a double: the value read is the
+    // number the box shows, however long.
+    QString cale = m.captured(2);
+    while (cale.size() > 1 && cale.front() == QLatin1Char('0')) cale.remove(0, 1);
+    if (cale.size() > 17) throw plat::Exception(BladPrzepelnienia());
+    const QString ulamek = m.captured(3) + QStringLiteral("000");
+    unsigned long long g = 0;
+    for (QChar c : cale) g = g * 10 + static_cast<unsigned>(c.digitValue());
+    g = g * 100 + static_cast<unsigned>(ulamek[0].digitValue() * 10 + ulamek[1].digitValue());
+    if (ulamek[2].digitValue() >= 5) ++g;
+    if (g >= NajwiecejGroszy) throw plat::Exception(BladPrzepelnienia());
+    const Grosze w = static_cast<Grosze>(g);
+    return m.captured(1).isEmpty() ? w : -w;
 }
 
 QString TekstKwoty(Grosze kwota) {

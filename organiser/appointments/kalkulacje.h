@@ -19,17 +19,24 @@ struct Kategoria {
 // Ounces (avoirdupois) in one kilogram.
 constexpr double UncjiWKilogramie = 35.27396195;
 
+// The errors' texts: a result that is no number (a factor of 0), and one
+// too large for a box.
+QString BladOperacji();
+QString BladPrzepelnienia();
+
 // The category box's items, in order.
 QStringList NazwyKategorii();
 // Captions and factors of category 0..4; none for any other index.
 std::optional<Kategoria> DajKategorie(int indeks, int stawkaVAT1, int stawkaVAT2);
 
-// A value rounded to two decimals as it is shown (half away from zero on
-// its shortest decimal form, so 1.005 gives 1.01). Raises an error for a
-// value too large for a box, or not a number.
+// A value rounded to two decimals as it is shown, once, half away from
+// zero, on the double's exact value; a double that is the nearest one to a
+// half-hundredth counts as that half (1.005 gives 1.01). Raises an error for
+// a value too large for a box, or not a number.
 Grosze NaGrosze(double wartosc);
 // A box's text as a value: "," and "." alike, blanks around ignored; an
-// empty text is 0. Nothing for a text that is not a number.
+// empty text is 0. Nothing for a text that is not a number; the overflow
+// error for one too large for a box.
 std::optional<Grosze> CzytajKwote(const QString& tekst);
 // "-" when negative, whole units, ",", two digits: 22,00, -0,05.
 QString TekstKwoty(Grosze kwota);

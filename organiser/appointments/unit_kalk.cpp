@@ -81,9 +81,23 @@ void TForm_Kalk::buildControls() {
     setTabOrder(C3, Button1);
 
     connect(ComboBox1, &QComboBox::activated, this, plat::Handler([this] { ComboBox1Change(ComboBox1); }));
-    C1->OnChange = [this] { plat::Guarded([this] { C1Change(C1); }); };
-    C2->OnChange = [this] { plat::Guarded([this] { C2Change(C2); }); };
-    C3->OnChange = [this] { plat::Guarded([this] { C3Change(C3); }); };
+    auto zmiana = [this](void (TForm_Kalk::*handler)(QObject*), TRxCalcEdit* box) {
+        return [this, handler, box] {
+            // One change at a time, its error box included: what reaches a
+            // box while the change is worked out or its box is up (the text
+            // put into the box's form as the focus leaves it) starts nothing.
+            if (liczy_) return;
+            struct Flaga {
+                bool& f;
+                ~Flaga() { f = false; }
+            } flaga{liczy_};
+            liczy_ = true;
+            plat::Guarded([&] { (this->*handler)(box); });
+        };
+    };
+    C1->OnChange = zmiana(&TForm_Kalk::C1Change, C1);
+    C2->OnChange = zmiana(&TForm_Kalk::C2Change, C2);
+    C3->OnChange = zmiana(&TForm_Kalk::C3Change, C3);
     connect(Button1, &QPushButton::clicked, this, plat::Handler([this] { Button1Click(); }));
 
     for (QObject* o : std::initializer_list<QObject*>{ComboBox1, C1, C2, C3, Button1}) o->installEventFilter(this);

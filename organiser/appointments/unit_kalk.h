@@ -58,4 +58,5 @@ private:
                   double pB);
 
     int wynik_ = 0;
+    bool liczy_ = false; // a box's change is being handled
 };

@@ -19,14 +19,9 @@ QString bezBlankow(const QString& s) {
 
 bool znakDozwolony(QChar c) {
     const char16_t u = c.unicode();
-    if (u < 0x80) {
-        if (u <= 0x20 || u == 0x7F) return false;
-        // Not URL characters, or shell syntax a web address does not need.
-        static const char16_t zakazane[] = u"`$;|<>\"'\\^{}";
-        for (const char16_t* z = zakazane; *z; ++z)
-            if (u == *z) return false;
-        return true;
-    }
+    // Control characters (C0, DEL, C1) are no part of an address.
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return false;
+    if (u < 0x80) return true;
     // Letters of a page name in another alphabet are fine; invisible and
     // blank characters are not. Surrogate pairs are checked by the caller.
     if (c.isSpace()) return false;
@@ -40,6 +35,33 @@ bool znakDozwolony(QChar c) {
     case QChar::Separator_Paragraph: return false;
     default: return true;
     }
+}
+
+bool hex(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// Path, query and fragment as the address bar sends them: what a URL may
+// not hold raw is percent-encoded (blanks, quotes, angle brackets, "\",
+// "^", "`", "{", "|", "}", a "%" not starting an escape, a second "#");
+// everything else, "'", ";", "$" among it, stays as typed.
+QString zakoduj(const QString& s) {
+    QString out;
+    bool fragment = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        bool raw = u >= 0x80 || QStringView(u"!$&'()*+,-./:;=?@_~").contains(c) || c.isLetterOrNumber();
+        if (u == u'%') raw = i + 2 < s.size() && hex(s[i + 1]) && hex(s[i + 2]);
+        if (u == u'#') {
+            raw = !fragment;
+            fragment = true;
+        }
+        if (raw) out += c;
+        else out += QStringLiteral("%%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
 }
 
 } // namespace
@@ -73,6 +95,14 @@ std::optional<QString> AdresStrony(const QString& tekst) {
     } else {
         adres = QStringLiteral("http://") + a;
     }
+    // The host part goes as typed (a blank or "\\" in it is no address);
+    // what follows it is encoded.
+    const qsizetype poczatek = adres.indexOf(QLatin1String("//")) + 2;
+    qsizetype koniec = poczatek;
+    while (koniec < adres.size() && !QStringView(u"/?#").contains(adres[koniec])) ++koniec;
+    const QString host = adres.mid(poczatek, koniec - poczatek);
+    if (host.contains(QLatin1Char(' ')) || host.contains(QLatin1Char('\\'))) return std::nullopt;
+    adres = adres.left(koniec) + zakoduj(adres.mid(koniec));
     const QUrl url(adres, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.isLocalFile()) return std::nullopt;
     return adres;

@@ -9,8 +9,10 @@ namespace adresy {
 
 // A page address as the opener gets it: http, https or ftp; an address
 // without a scheme gets "http://" in front, as a browser's address bar does.
-// Anything else (a local path, "file:", another scheme, blanks or control
-// characters inside, characters a shell would act on) gives nothing.
+// After the host, what a URL may not hold raw (blanks, quotes, "|", "`",
+// ...) is percent-encoded, as the address bar does. Anything else (a local
+// path, "file:", another scheme, no host, a blank or "\" in the host,
+// control or invisible format characters anywhere) gives nothing.
 std::optional<QString> AdresStrony(const QString& tekst);
 
 // "mailto:" followed by the address, percent-encoded, so that "?", "&", ","

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 using namespace kalkulacje;
@@ -49,8 +50,21 @@ TEST(Kalkulacje, BoxTextsTakeTheCommaAndThePointAlike) {
         {"12a", std::nullopt},
         {"--1", std::nullopt},
         {"1e5", std::nullopt},
+        // Every digit shown is read, beyond what a double holds.
+        {"12345678901234567,89", 1234567890123456789LL},
+        {"-352739619006,16", -35273961900616LL},
+        {"0000000000000000000001,5", 150},
+        {"0,125", 13},
     };
     for (const Case& c : cases) EXPECT_EQ(CzytajKwote(QString::fromLatin1(c.tekst)), c.g) << c.tekst;
+    for (const char* zaDuzo : {"90000000000000000", "123456789012345678", "-89999999999999999,995"}) {
+        try {
+            CzytajKwote(QString::fromLatin1(zaDuzo));
+            ADD_FAILURE() << zaDuzo;
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Przepełnienie zmiennoprzecinkowe")) << zaDuzo;
+        }
+    }
 }
 
 TEST(Kalkulacje, RoundingToHundredthsIsTheShownDecimal) {
@@ -73,11 +87,32 @@ TEST(Kalkulacje, RoundingToHundredthsIsTheShownDecimal) {
         {15.0 * 1.07, 1605},
         {1e-300, 0},
         {123456789012.345, 12345678901235LL},
+        // Large results: rounded once, on all the digits of the double, not
+        // on fifteen of them first.
+        {9999999986.0 * 35.27396195, 35273961900616LL}, // ...006.16455078125
+        {123456789012.3449, 12345678901234LL},          // ...012.34489440...
+        {1e15 + 0.125, 100000000000000013LL},
+        {-(1e14 + 0.0149), -10000000000000002LL}, // -...000.015625
+        // Stored a hair below the half, as the nearest double to it.
+        {1.5 * 1.07, 161},
     };
-    for (const Case& c : cases) EXPECT_EQ(NaGrosze(c.v), c.g) << c.v;
-    EXPECT_THROW(NaGrosze(std::nan("")), plat::Exception);
-    EXPECT_THROW(NaGrosze(std::numeric_limits<double>::infinity()), plat::Exception);
-    EXPECT_THROW(NaGrosze(1e17), plat::Exception);
+    for (const Case& c : cases) EXPECT_EQ(NaGrosze(c.v), c.g) << std::setprecision(17) << c.v;
+    EXPECT_EQ(Przelicz(999999998600LL, 1.0, UncjiWKilogramie), 35273961900616LL);
+    struct Blad {
+        double v;
+        const char* tekst;
+    };
+    for (const Blad& b : {Blad{std::nan(""), "Nieprawidłowa operacja zmiennoprzecinkowa"},
+                          Blad{std::numeric_limits<double>::infinity(), "Nieprawidłowa operacja zmiennoprzecinkowa"},
+                          Blad{-std::numeric_limits<double>::infinity(), "Nieprawidłowa operacja zmiennoprzecinkowa"},
+                          Blad{1e17, "Przepełnienie zmiennoprzecinkowe"}}) {
+        try {
+            NaGrosze(b.v);
+            ADD_FAILURE() << b.v;
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(e.Message, QString::fromUtf8(b.tekst)) << b.v;
+        }
+    }
 }
 
 TEST(Kalkulacje, TheFiveCategories) {

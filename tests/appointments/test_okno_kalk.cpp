@@ -1,6 +1,7 @@
 // The calculations window: the linked boxes in every category, the VAT
 // amounts, the category kept in the settings, the keys and the keypad.
 #include "application.h"
+#include "seam.h"
 #include "appointments/kalkulator_popup.h"
 #include "appointments/rxcalcedit.h"
 #include "appointments/unit_kalk.h"
@@ -206,6 +207,34 @@ TEST_F(OknoKalk, TheRatesOfTheSettingsAreUsedAsTheyStand) {
     EXPECT_EQ(w.L3->text(), QStringLiteral("VAT 0%"));
     wpisz(w.C1, QStringLiteral("100"));
     EXPECT_EQ(teksty(w), (Teksty{"100", "123,00", "100,00", "23,00", "0,00"}));
+}
+
+TEST_F(OknoKalk, LargeResultsAreRoundedOnce) {
+    TForm_Kalk& w = otworz();
+    wybierzKategorie(w, 4);
+    // 9999999986 x 35.27396195 = 352739619006.1645...
+    wpisz(w.C1, QStringLiteral("9999999986"));
+    EXPECT_EQ(teksty(w), (Teksty{"9999999986", "22221999968,89", "352739619006,16", "", ""}));
+}
+
+TEST_F(OknoKalk, AFactorOfZeroGivesOneBoxInPolishPerKey) {
+    ustawienia("VAT2=-100\r\n");
+    TForm_Kalk& w = otworz();
+    wpisz(w.C1, QStringLiteral("100"));
+    ASSERT_EQ(teksty(w), (Teksty{"100", "122,00", "0,00", "22,00", "-100,00"}));
+    // What reaches the box while its error box is up (the error box's own
+    // loop runs) starts no second round.
+    fake().onBox = [&](const testing_support::BoxCall&) { w.C3->setText(QStringLiteral("5,00")); };
+    wpisz(w.C3, QStringLiteral("5"));
+    ASSERT_EQ(fake().boxes.size(), 1u);
+    EXPECT_EQ(fake().boxes[0].text, QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa."));
+    EXPECT_EQ(fake().boxes[0].flags, plat::MB_OK | plat::MB_ICONSTOP);
+    EXPECT_EQ(teksty(w), (Teksty{"100,00", "122,00", "5,00", "22,00", "-100,00"}));
+    // The next key works again.
+    fake().onBox = nullptr;
+    wpisz(w.C2, QStringLiteral("61"));
+    EXPECT_EQ(teksty(w), (Teksty{"50,00", "61", "0,00", "11,00", "-50,00"}));
+    EXPECT_EQ(fake().boxes.size(), 1u);
 }
 
 TEST_F(OknoKalk, ReopeningShowsTheLastCategoryWithTheBoxesAtZero) {

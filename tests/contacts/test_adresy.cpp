@@ -35,17 +35,36 @@ TEST(AdresStrony, OnlyWebAddressesPass) {
         {"smb://serwer/udzial", nullptr},
         {"http:example.pl", nullptr},
         {"http://", nullptr},
-        // Shell syntax, blanks and control characters.
-        {"http://x.pl/`id`", nullptr},
-        {"http://x.pl/$(id)", nullptr},
-        {"http://x.pl/a;id", nullptr},
-        {"http://x.pl/a|id", nullptr},
-        {"http://x.pl/a>plik", nullptr},
-        {"http://x.pl/a'b", nullptr},
-        {"http://x.pl/a\"b", nullptr},
-        {"http://x.pl/a b", nullptr},
+        // Ordinary URL characters go as typed; what a URL may not hold raw
+        // is percent-encoded after the host, as the address bar does.
+        {"http://example.pl/a;b=1", "http://example.pl/a;b=1"},
+        {"http://x.pl/a'b", "http://x.pl/a'b"},
+        {"http://x.pl/$(id)", "http://x.pl/$(id)"},
+        {"http://x.pl/a;id?q=$x&r='y'#f!*,+", "http://x.pl/a;id?q=$x&r='y'#f!*,+"},
+        {"http://x.pl/`id`", "http://x.pl/%60id%60"},
+        {"http://x.pl/a|id", "http://x.pl/a%7Cid"},
+        {"http://x.pl/a>plik<", "http://x.pl/a%3Eplik%3C"},
+        {"http://x.pl/a\"b", "http://x.pl/a%22b"},
+        {"http://x.pl/a\\b", "http://x.pl/a%5Cb"},
+        {"http://x.pl/{a}^[b]", "http://x.pl/%7Ba%7D%5E%5Bb%5D"},
+        {"http://x.pl/a b?c d#e f", "http://x.pl/a%20b?c%20d#e%20f"},
+        {"x.pl/a b", "http://x.pl/a%20b"},
+        {"http://x.pl/100%", "http://x.pl/100%25"},
+        {"http://x.pl/a%20b%zz", "http://x.pl/a%20b%25zz"},
+        {"http://x.pl/#a#b", "http://x.pl/#a%23b"},
+        {"http://x.pl?a=1", "http://x.pl?a=1"},
+        // A blank or a backslash in the host, control and format characters.
+        {"http://x .pl/a", nullptr},
+        {"x.pl a", nullptr},
+        {"http://x.pl\\y.pl/", nullptr},
         {"http://x.pl/\nhttp://y.pl", nullptr},
         {"http://x.pl/\ta", nullptr},
+        {"http://x.pl/a\x7f", nullptr},
+        {"http://x.pl/a\xc2\x85", nullptr},     // C1 next line
+        {"http://x.pl/a\xe2\x80\x8b", nullptr}, // zero-width space
+        {"http://x.pl/a\xc2\xa0"
+         "b",
+         nullptr}, // no-break space
         {"http://x.pl/\xe2\x80\xae"
          "gpj.exe",
          nullptr}, // right-to-left override

@@ -3,6 +3,7 @@
 // icon library; pixels compared with what icotool and wrestool extract.
 #include "extracticon.h"
 #include "iconfile.h"
+#include "iconimage.h"
 #include "stockicons.h"
 #include "winfolders.h"
 
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <limits>
+#include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -141,9 +145,61 @@ TEST_F(IconFiles, HandMadeIconLibraryPixels) {
 }
 
 TEST_F(IconFiles, IndexesWithoutAnIcon) {
-    for (const auto& [file, index] : std::vector<std::pair<const char*, int>>{
-             {"multi.ico", 1}, {"multi.ico", -1}, {"icons64.dll", 4}, {"icons64.dll", -3}, {"notes.txt", 0}})
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    for (const auto& [file, index] : std::vector<std::pair<const char*, int>>{{"multi.ico", 1},
+                                                                              {"multi.ico", -1},
+                                                                              {"icons64.dll", 4},
+                                                                              {"icons64.dll", -3},
+                                                                              {"notes.txt", 0},
+                                                                              {"icons64.dll", kLowest},
+                                                                              {"icons32.dll", kLowest},
+                                                                              {"two.icl", kLowest},
+                                                                              {"two.icl", -32768},
+                                                                              {"two.icl", -32769},
+                                                                              {"two.icl", -65536 - 5},
+                                                                              {"multi.ico", kLowest}})
         EXPECT_TRUE(Ours(QString::fromLatin1(file), index).isNull()) << file << " " << index;
+}
+
+// The image drawn at 32 x 32: shrinking a larger one looks better than
+// growing a smaller one, so any size from 32 up comes first, the nearest of
+// them; the colours only between equal sizes.
+TEST(BestIconImage, LargerBeforeSmallerThenColours) {
+    struct Image {
+        int width, height, bits;
+    };
+    struct Case {
+        std::vector<Image> offered;
+        int chosen;
+    } cases[] = {
+        {{{16, 16, 4}, {24, 24, 4}, {48, 48, 4}}, 2},
+        {{{24, 24, 4}, {64, 64, 4}}, 1},
+        {{{16, 16, 4}, {256, 256, 32}}, 1},
+        {{{30, 30, 4}, {34, 34, 4}}, 1}, // equally far: the larger
+        {{{34, 34, 4}, {30, 30, 4}}, 0},
+        {{{16, 16, 4}, {48, 48, 4}}, 1},
+        {{{48, 48, 32}, {64, 64, 32}}, 0},                             // the nearest larger
+        {{{16, 16, 8}, {24, 24, 8}}, 1},                               // nothing larger: the largest smaller
+        {{{16, 16, 4}, {32, 32, 1}, {48, 48, 32}, {256, 256, 32}}, 1}, // exactly 32
+        {{{32, 32, 4}, {32, 32, 32}, {32, 32, 8}}, 1},
+        {{{32, 32, 65535}, {32, 32, 32}}, 0},
+        {{{16, 16, 65535}, {32, 32, 1}}, 1}, // a bit count cannot outweigh a size
+        {{{48, 16, 32}, {24, 24, 32}}, 0},   // the longer side counts
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<plat::IconDirEntry> entries;
+        for (const Image& i : c.offered) {
+            plat::IconDirEntry e;
+            e.width = i.width;
+            e.height = i.height;
+            e.bitCount = i.bits;
+            entries.push_back(e);
+        }
+        std::string offered;
+        for (const Image& i : c.offered) offered += std::to_string(i.width) + "/" + std::to_string(i.bits) + " ";
+        EXPECT_EQ(plat::BestIconEntry(entries), c.chosen) << offered;
+    }
 }
 
 // Damage made to real files: every prefix of a library, and headers that lie.

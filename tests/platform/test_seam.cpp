@@ -20,6 +20,13 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <functional>
+#include <ios>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 using namespace plat;
 using testing_support::fake;
@@ -77,6 +84,33 @@ TEST(StandardErrorBox, AnEscapedExceptionIsShownAndTheProgramGoesOn) {
     ShowMessage(QStringLiteral("hello"));
     EXPECT_EQ(fake().boxes[1].caption, QStringLiteral("Kestrova"));
     EXPECT_EQ(fake().boxes[1].flags, MB_OK);
+}
+
+// The C++ library's exceptions are shown in Polish; the platform's own
+// texts are shown as they stand.
+TEST(StandardErrorBox, TheLibrarysExceptionsInPolish) {
+    struct Case {
+        std::function<void()> raise;
+        const char* text;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "Za mało pamięci."},
+        {[] { (void)std::vector<int>(2).at(5); }, "Wartość poza dopuszczalnym zakresem."},
+        {[] { (void)std::string("abc").substr(7); }, "Wartość poza dopuszczalnym zakresem."},
+        {[] { std::string().reserve(std::string().max_size() + 1); }, "Przekroczony dopuszczalny rozmiar danych."},
+        {[] { (void)std::stoi("x"); }, "Nieprawidłowy argument."},
+        {[] { throw std::overflow_error("overflow"); }, "Przepełnienie."},
+        {[] { throw std::system_error(ENOSPC, std::generic_category()); }, "Brak miejsca na dysku."},
+        {[] { throw std::ios_base::failure("stream"); }, "Błąd wejścia-wyjścia."},
+        {[] { std::function<void()>()(); }, "Wewnętrzny błąd programu."},
+        {[] { throw Exception(QStringLiteral("Invalid data type for 'n'")); }, "Invalid data type for 'n'."},
+    };
+    for (const Case& c : cases) {
+        fake().boxes.clear();
+        Guarded(c.raise);
+        ASSERT_EQ(fake().boxes.size(), 1u) << c.text;
+        EXPECT_EQ(fake().boxes[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(fake().boxes[0].flags, MB_OK | MB_ICONSTOP);
+    }
 }
 
 TEST(QtApplication, PolishButtonsAndTheFormsFonts) {
