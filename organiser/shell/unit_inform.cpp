@@ -7,6 +7,7 @@
 #include "toolwindows.h"
 #include "unit_shared.h"
 #include "ustawienia.h"
+#include "placewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -140,7 +140,7 @@ void TForm_Inform::Check_RejestrClick() {
 void TForm_Inform::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        plat::CentreWindow(this);
         Button_OK->setFocus(Qt::OtherFocusReason);
         plat::Guarded([this] { FormShow(); });
     }
