@@ -1,6 +1,7 @@
 #include "unit_inform.h"
 
 #include "application.h"
+#include "fitcaption.h"
 #include "mailto.h"
 #include "rpversioninfo.h"
 #include "seam.h"
@@ -83,6 +84,7 @@ TForm_Inform::TForm_Inform(QWidget* parent)
     Check_Rejestr = new QCheckBox(QStringLiteral("Uruchamiaj przy starcie systemu"), GroupBox3);
     Check_Rejestr->setObjectName(QStringLiteral("Check_Rejestr"));
     Check_Rejestr->setGeometry(8, 16, 177, 17);
+    plat::FitCaption(Check_Rejestr, GroupBox3->width() - 2);
     rpVersionInfo1 = new TrpVersionInfo(this);
 
     connect(Button_OK, &QPushButton::clicked, this, plat::Handler([this] { Button_OKClick(); }));
