@@ -9,6 +9,7 @@
 #include "questionicon.h"
 #include "registrystrings.h"
 #include "seam.h"
+#include "placewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -135,7 +135,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BindRows();
     FitCaptions();
     PageControl1->setCurrentWidget(OProgramie);
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    plat::CentreWindow(this);
     qApp->installEventFilter(this);
     // A read pass that fails is shown, and the window is created all the same.
     plat::Guarded([this] { FormCreate(this); });

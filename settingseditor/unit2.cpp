@@ -4,6 +4,7 @@
 #include "directorylistbox.h"
 #include "extracticon.h"
 #include "filelistbox.h"
+#include "placewindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStorageInfo>
 
 TForm2* Form2 = nullptr;
@@ -159,7 +159,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
         const QSignalBlocker quiet(DirectoryListBox1);
         DirectoryListBox1->SetDirectory(QDir::currentPath());
     }
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    plat::CentreWindow(this);
     plat::Guarded([this] { DirectoryListBox1Change(this); });
 }
 

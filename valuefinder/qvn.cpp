@@ -6,6 +6,7 @@
 #include "fitcaption.h"
 #include "numbertext.h"
 #include "valuetable.h"
+#include "placewindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 TForm1* Form1 = nullptr;
 
@@ -107,7 +107,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(670, 456);
-    move(50, 67);
+    plat::PlaceWindow(this, QPoint(50, 67));
 
     GroupBox1 = group(this, 8, 8, 137, 49, QStringLiteral("Plik SAVE"), "GroupBox1");
     Edit1 = edit(GroupBox1, 8, 16, 89, 21, "Edit1");
@@ -268,11 +268,7 @@ void TForm1::Button19Click() {
 
 void TForm1::Button20Click() {
     if (!AboutBox) AboutBox = new TAboutBox(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = AboutBox->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        AboutBox->move(frame.topLeft());
-    }
+    plat::CentreWindow(AboutBox);
     AboutBox->exec();
 }
 

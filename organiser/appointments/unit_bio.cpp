@@ -12,6 +12,7 @@
 #include "shell/opentoolwindow.h"
 #include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
+#include "placewindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -388,7 +388,7 @@ void TForm_Biorytmy::reject() {
 void TForm_Biorytmy::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        plat::CentreWindow(this);
         Button_Zamknij->setFocus(Qt::OtherFocusReason);
         plat::Guarded([this] { FormShow(); });
         // The first paint of a shown window.

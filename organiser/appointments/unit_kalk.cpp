@@ -5,16 +5,15 @@
 #include "rxcalcedit.h"
 #include "shell/toolwindows.h"
 #include "shell/ustawienia.h"
+#include "placewindow.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 using kalkulacje::Grosze;
 
@@ -184,7 +183,7 @@ void TForm_Kalk::reject() {
 void TForm_Kalk::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        plat::CentreWindow(this);
         C1->setFocus(Qt::OtherFocusReason);
         plat::Guarded([this] { FormShow(); });
     }

@@ -11,6 +11,7 @@
 #include "shell/unit_shared.h"
 #include "shell/ustawienia.h"
 #include "trim.h"
+#include "placewindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -440,6 +441,7 @@ void TForm_Terminy::reject() {
 void TForm_Terminy::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
+        plat::CentreWindow(this);
         Button1->setFocus(Qt::OtherFocusReason);
         plat::Guarded([this] { FormShow(); });
     }

@@ -13,6 +13,7 @@
 #include "shell/unit_shared.h"
 #include "shell/ustawienia.h"
 #include "trim.h"
+#include "placewindow.h"
 
 #include <QAction>
 #include <climits>
@@ -23,7 +24,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +32,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -413,11 +412,6 @@ void TForm_Notatniczek::buildControls() {
     podlaczDruk();
     polaczAkcje();
 
-    // Placed at the centre of the desktop.
-    if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.center() - QPoint(408 / 2, 335 / 2));
-    }
     ComboBox_Nazwa->setFocus();
 }
 
@@ -475,6 +469,7 @@ void TForm_Notatniczek::pogrubIle(bool bold) {
 
 void TForm_Notatniczek::FormCreate() {
     setFixedSize(408, 335);
+    plat::CentreWindow(this);
     PlikDanych = plat::seam().ProgramFolder() + QStringLiteral("Kestrova.data");
     SH_Data.Clear();
     if (QFileInfo::exists(PlikDanych)) SH_Data.Wczytaj(PlikDanych);

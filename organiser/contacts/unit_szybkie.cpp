@@ -4,6 +4,7 @@
 #include "appointments/limit_dlugosci.h"
 #include "shell/toolwindows.h"
 #include "shell/ustawienia.h"
+#include "placewindow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TForm_Szybkie::TForm_Szybkie(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
@@ -141,7 +141,7 @@ void TForm_Szybkie::reject() {
 void TForm_Szybkie::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        plat::CentreWindow(this);
         EN[1]->setFocus(Qt::OtherFocusReason);
         plat::Guarded([this] { FormShow(); });
     }

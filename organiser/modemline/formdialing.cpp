@@ -3,6 +3,7 @@
 #include "application.h"
 #include "shell/kestrovalog.h"
 #include "tapiline.h"
+#include "placewindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 
 TformDialing::TformDialing(QObject*)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -77,10 +77,7 @@ void TformDialing::showEvent(QShowEvent* e) {
 void TformDialing::FormShow() {
     const QIcon icon = QApplication::windowIcon();
     Image1->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.center() - rect().center());
-    }
+    plat::CentreWindow(this);
     bHangUp->setFocus();
 }
 

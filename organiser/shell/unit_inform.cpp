@@ -1,12 +1,14 @@
 #include "unit_inform.h"
 
 #include "application.h"
+#include "fitcaption.h"
 #include "mailto.h"
 #include "rpversioninfo.h"
 #include "seam.h"
 #include "toolwindows.h"
 #include "unit_shared.h"
 #include "ustawienia.h"
+#include "placewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +17,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -83,6 +84,7 @@ TForm_Inform::TForm_Inform(QWidget* parent)
     Check_Rejestr = new QCheckBox(QStringLiteral("Uruchamiaj przy starcie systemu"), GroupBox3);
     Check_Rejestr->setObjectName(QStringLiteral("Check_Rejestr"));
     Check_Rejestr->setGeometry(8, 16, 177, 17);
+    plat::FitCaption(Check_Rejestr, GroupBox3->width() - 2);
     rpVersionInfo1 = new TrpVersionInfo(this);
 
     connect(Button_OK, &QPushButton::clicked, this, plat::Handler([this] { Button_OKClick(); }));
@@ -140,7 +142,7 @@ void TForm_Inform::Check_RejestrClick() {
 void TForm_Inform::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
-        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        plat::CentreWindow(this);
         Button_OK->setFocus(Qt::OtherFocusReason);
         plat::Guarded([this] { FormShow(); });
     }

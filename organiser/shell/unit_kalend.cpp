@@ -3,6 +3,7 @@
 #include "application.h"
 #include "trim.h"
 #include "unit_shared.h"
+#include "placewindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -114,7 +115,7 @@ void TForm_Kalendarz::FormCreate() {
 
 void TForm_Kalendarz::FormShow() {
     UstawFormatDaty();
-    move(QCursor::pos() - QPoint(10, 10));
+    plat::PlaceWindow(this, QCursor::pos() - QPoint(10, 10));
     const QString text = plat::Trim(Panel_Data->text());
     if (!text.isEmpty()) {
         const plat::TDateTime d = TekstNaDate(text);

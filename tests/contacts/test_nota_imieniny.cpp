@@ -5,6 +5,11 @@
 #include "contacts/nota_imieniny.h"
 #include "datetime.h"
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -48,5 +53,69 @@ TEST_F(ZegarOkna, NewYearsEveOfALeapYear) {
     EXPECT_EQ(w.Label3->text(), QString::fromUtf8("1 dzień roku"));
     EXPECT_EQ(w.Label_wypisz2->text(), QString::fromUtf8("Masław, Mieczysław, Maria, Mieszko"));
 }
+
+// The texts fit their labels in the fonts installed for the forms' font:
+// the program's choice and fontconfig's default sans.
+class TekstyOkna : public okno::OknoKontaktow, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(GetParam())))
+            GTEST_SKIP() << GetParam() << " is not installed (scripts/dev installs it)";
+        okno::OknoKontaktow::SetUp();
+        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QString::fromLatin1(GetParam()));
+        QFont f(QStringLiteral("MS Sans Serif"));
+        f.setPixelSize(11);
+        QApplication::setFont(f);
+    }
+    void TearDown() override {
+        okno::OknoKontaktow::TearDown();
+        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        QApplication::setFont(QFont());
+    }
+    // The text's extent inside the label, and the label inside its room.
+    static void expectFits(const QLabel* l, const QRect& room, const QString& what) {
+        const int flags = int(l->alignment() & Qt::AlignHorizontal_Mask) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect text = QFontMetrics(l->font()).boundingRect(QRect(0, 0, l->width(), 1 << 20), flags, l->text());
+        const std::string shown = what.toStdString() + " \"" + l->text().toStdString() + "\"";
+        EXPECT_LE(text.width(), l->width()) << shown;
+        EXPECT_LE(text.height(), l->height()) << shown;
+        const QRect placed = l->geometry();
+        EXPECT_TRUE(room.contains(placed))
+            << shown << ": label " << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+            << " outside " << room.x() << "," << room.y() << " " << room.width() << "x" << room.height();
+    }
+};
+
+TEST_P(TekstyOkna, TheClockShowsItsWidestTimesWhole) {
+    auto& w = otworz();
+    // Short of the group box's frame.
+    const QRect room(0, 0, w.GroupBox1->width() - 1, w.GroupBox1->height());
+    for (const double t : {23 * 3600 + 59 * 60 + 58.0, 8 * 3600 + 8 * 60 + 8.0, 0.0, 20 * 3600 + 0.0}) {
+        fake().now = plat::EncodeDate(2024, 3, 24) + t / 86400.0;
+        w.Timer1Timer();
+        expectFits(w.Label_Godzina, room, QStringLiteral("clock"));
+    }
+}
+
+TEST_P(TekstyOkna, TheNamesOfEveryDayOfALeapYearFitThePanel) {
+    auto& w = otworz();
+    const QRect room = w.Panel2->contentsRect();
+    const plat::TDateTime first = plat::EncodeDate(2024, 1, 1);
+    for (int d = 0; d < 366 && !HasFailure(); ++d) {
+        fake().now = first + d + 0.5;
+        w.Imieniny();
+        expectFits(w.Label_wypisz2, room, plat::FormatDate(QStringLiteral("dd.MM"), first + d));
+    }
+    // A short row after a long one is shown in the label's own font again.
+    fake().now = plat::EncodeDate(2024, 11, 1) + 0.5;
+    w.Imieniny();
+    EXPECT_EQ(w.Label_wypisz2->font(), w.Label3->font());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TekstyOkna, ::testing::Values("Liberation Sans", "DejaVu Sans"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return QString::fromLatin1(i.param).remove(QLatin1Char(' ')).toStdString();
+                         });
 
 } // namespace

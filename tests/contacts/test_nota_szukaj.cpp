@@ -136,7 +136,10 @@ TEST_F(Szukanie, StepsFromTheLastHit) {
 TEST_F(Szukanie, TheDialogIsModelessPlacedBesideTheWindowAndKeptWhileOpen) {
     dane({linia("10000", "Nowak Jan"), linia("10001", "Nowakowska Ewa")});
     otworzOkno();
-    EXPECT_EQ(w->FindDialog1->pos(), w->pos() + QPoint(-8, 288));
+    // Placed from the window's position at creation, before the frame is
+    // known: the client area's corner then (the centred client stays put
+    // when the frame is the same all round, as here).
+    EXPECT_EQ(w->FindDialog1->pos(), w->geometry().topLeft() + QPoint(-8, 288));
     w->Button_SzukajClick();
     EXPECT_TRUE(w->FindDialog1->isVisible());
     EXPECT_FALSE(w->FindDialog1->isModal());

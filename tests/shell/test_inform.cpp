@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -153,6 +155,38 @@ TEST_F(About, HelpOpensThePageBesideTheProgramElseTheOnlineOne) {
     EXPECT_EQ(fake().opened[0].second, dir.file(QStringLiteral("index.html")));
     EXPECT_EQ(fake().opened[1].second, QStringLiteral("https://www.example.com/kestrova/pomoc.html"));
 }
+
+// The autostart box's caption whole in the fonts installed for the forms'
+// font (the program's choice and fontconfig's default sans), beside the
+// button.
+class AboutFonts : public About, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        if (!QFontDatabase::hasFamily(QString::fromLatin1(GetParam())))
+            GTEST_SKIP() << GetParam() << " is not installed (scripts/dev installs it)";
+        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QString::fromLatin1(GetParam()));
+        About::SetUp();
+    }
+    void TearDown() override {
+        About::TearDown();
+        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+    }
+};
+
+TEST_P(AboutFonts, TheAutostartCaptionIsShownWhole) {
+    TForm_Inform& w = open();
+    const QCheckBox* c = w.Check_Rejestr;
+    EXPECT_EQ(c->text(), QStringLiteral("Uruchamiaj przy starcie systemu"));
+    EXPECT_LE(c->sizeHint().width(), c->width()) << QFontInfo(c->font()).family().toStdString();
+    EXPECT_LT(c->geometry().right(), w.Button_OK->x());
+    EXPECT_LT(c->geometry().right(), w.GroupBox3->width() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, AboutFonts, ::testing::Values("Liberation Sans", "DejaVu Sans"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return QString::fromLatin1(i.param).remove(QLatin1Char(' ')).toStdString();
+                         });
 
 TEST(HelpPage, ShipsBesideTheProgram) {
     EXPECT_TRUE(plat::FileExists(QFileInfo(kProgram).absolutePath() + QStringLiteral("/index.html")));

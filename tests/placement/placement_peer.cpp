@@ -1,0 +1,124 @@
+// Another process for the placement test: opens one window of a program the
+// way the program does, on the real display, and prints the X window of its
+// client area once it is shown. Built once per program.
+#include "fakeseam.h"
+#include "guiapplication.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#if defined(PEER_KESTROVA)
+#include "contacts/unit_szybkie.h"
+#include "modemline/formdialing.h"
+#include "shell/unit_kalend.h"
+#include "shell/opentoolwindow.h"
+#include "shell/unit_main.h"
+#elif defined(PEER_VARDEL2)
+#include "unit1.h"
+#include "unit2.h"
+#elif defined(PEER_QVN)
+#include "aboutp.h"
+#include "qvn.h"
+#endif
+
+namespace {
+
+// Prints the window with the caption once it is visible.
+void report(const QString& caption) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, caption] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == caption) {
+                std::printf("0x%llx\n", static_cast<unsigned long long>(w->winId()));
+                std::fflush(stdout);
+                poll->stop();
+                return;
+            }
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+// peer <window> <program folder>
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    QApplication app(argc, argv);
+    plat::InitQtApplication(app);
+    testing_support::FakeSeam& seam = testing_support::fake();
+    seam.programFolder = QString::fromLocal8Bit(argv[2]);
+    seam.programFile = seam.programFolder + QStringLiteral("Kestrova");
+    plat::setSeam(&seam);
+    const char* which = argv[1];
+    auto is = [which](const char* name) { return std::strcmp(which, name) == 0; };
+    std::function<void()> open;
+    QString caption;
+
+#if defined(PEER_KESTROVA)
+    TForm_Main main;
+    if (is("contacts")) {
+        caption = QStringLiteral("Kestrova - Kontakty");
+        open = [&] { main.KontaktyClick(); };
+    } else if (is("quickdial")) {
+        caption = QStringLiteral("Kestrova - Szybkie wybieranie");
+        // As the contacts window's button opens it when there is a modem.
+        open = [] { OpenToolWindow(Form_Szybkie, [](TForm_Szybkie&) {}); };
+    } else if (is("biorhythm")) {
+        caption = QStringLiteral("Kestrova - Biorytmy");
+        open = [&] { main.BiorytmyClick(); };
+    } else if (is("calculations")) {
+        caption = QStringLiteral("Kestrova - Kalkulacje");
+        open = [&] { main.KalkulacjeClick(); };
+    } else if (is("about")) {
+        caption = QStringLiteral("Kestrova - Informacje o programie");
+        open = [&] { main.InformacjeClick(); };
+    } else if (is("appointments")) {
+        caption = QStringLiteral("Kestrova - Terminy");
+        open = [&] { main.TerminyClick(); };
+    } else if (is("dialing")) {
+        caption = QStringLiteral("Wybieranie...");
+        open = [&] { (new TformDialing(&main))->show(); };
+    } else if (is("datepicker")) {
+        caption = QStringLiteral("Kalendarz");
+        open = [] {
+            QString date = QStringLiteral("24.03.2024");
+            KalendarzWybierz(0, date);
+        };
+    }
+#elif defined(PEER_VARDEL2)
+    TForm1 form;
+    TForm2 picker;
+    if (is("main")) {
+        caption = QStringLiteral("Vardelmonter Windows 98");
+        open = [&] { form.show(); };
+    } else if (is("iconpicker")) {
+        caption = QStringLiteral("Zmień ikonę");
+        open = [&] {
+            form.show();
+            picker.show();
+        };
+    }
+#elif defined(PEER_QVN)
+    TForm1 form;
+    TAboutBox about;
+    AboutBox = &about;
+    if (is("main")) {
+        caption = QStringLiteral("Quorvane ALPHA 0.01");
+        open = [&] { form.show(); };
+    } else if (is("about")) {
+        caption = QStringLiteral("About");
+        open = [&] {
+            form.show();
+            form.Button20Click();
+        };
+    }
+#endif
+    if (!open) return 2;
+    report(caption);
+    QTimer::singleShot(0, [&] { open(); });
+    return app.exec();
+}
