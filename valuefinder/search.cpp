@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "exceptions.h"
+#include "qvnlog.h"
 #include "cp1250.h"
 #include "files.h"
 #include "numbertext.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -261,14 +263,11 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
         FoundCount = 0;
         cannotCreate(PathOf(CandidateListName));
     }
-    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName), &released_)) {
+    if (const char* failed = replaceWorkingFiles(snapshot)) {
         list.Discard();
+        snap.Discard();
         FoundCount = 0;
-        cannotCreate(PathOf(SnapshotName));
-    }
-    if (!ReplaceFile(listPath, PathOf(CandidateListName), &released_)) {
-        FoundCount = 0;
-        cannotCreate(PathOf(CandidateListName));
+        cannotCreate(PathOf(failed));
     }
 }
 
@@ -387,16 +386,24 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
     bool ok = nextList.Close();
     if (snapshot) ok = nextSnap.Close() && ok;
     if (!ok) return giveUp(nextList, nextSnap);
-    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName), &released_)) {
+    if (const char* failed = replaceWorkingFiles(snapshot)) {
         nextList.Discard();
+        nextSnap.Discard();
         FoundCount = 0;
-        cannotCreate(PathOf(SnapshotName));
-    }
-    if (!ReplaceFile(listPath, PathOf(CandidateListName), &released_)) {
-        FoundCount = 0;
-        cannotCreate(PathOf(CandidateListName));
+        cannotCreate(PathOf(failed));
     }
     return true;
+}
+
+const char* SnapshotSearch::replaceWorkingFiles(bool snapshot) {
+    const QString list = PathOf(CandidateListName);
+    if (!snapshot) return ReplaceFile(PathOf(NextCandidateListName), list, &released_) ? nullptr : CandidateListName;
+    // The list and its snapshot belong together: both or neither.
+    bool listFailed = false;
+    if (ReplaceFilePair(PathOf(NextSnapshotName), PathOf(SnapshotName), PathOf(NextCandidateListName), list, &released_,
+                        &listFailed))
+        return nullptr;
+    return listFailed ? CandidateListName : SnapshotName;
 }
 
 void SnapshotSearch::EndPass() {
@@ -409,8 +416,10 @@ void SnapshotSearch::Reset() {
     CandidateCount = 0;
     CurrentAddress = -1;
     FoundCount = 0;
-    released_.Remove(PathOf(SnapshotName));
-    released_.Remove(PathOf(CandidateListName));
+    // Not told to the user; a file already gone is what was wanted.
+    for (const char* name : {SnapshotName, CandidateListName})
+        if (!released_.Remove(PathOf(name)) && errno != ENOENT)
+            qCDebug(lcQvnSearch) << "cannot remove" << PathOf(name) << std::strerror(errno);
 }
 
 QStringList SnapshotSearch::ListedCandidates() const {

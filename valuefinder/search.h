@@ -126,6 +126,10 @@ public:
     std::int64_t CandidateAt(int itemIndex) const;
 
 private:
+    // The next files take the working names: the list, and with a
+    // snapshot both of them or neither. Answers the working file that
+    // could not be replaced, or null.
+    const char* replaceWorkingFiles(bool snapshot);
     QString folder_;
     FileRelease released_;
 };
