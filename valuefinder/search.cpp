@@ -164,21 +164,26 @@ KeepRule::KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value) {
     }
 }
 
+template <KeepRule::Test T>
+void KeepRule::markAll(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const {
+    // Held here: keep may alias anything, this rule included, and a plain
+    // loop over the bytes needs them fixed.
+    const std::uint8_t value = value_;
+    const int change = change_;
+    if constexpr (T == Test::ByteIs) {
+        for (std::size_t i = 0; i < n; ++i) keep[i] = keeps<T>(now[i], 0, value, change);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) keep[i] = keeps<T>(now[i], before[i], value, change);
+    }
+}
+
 void KeepRule::Mark(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const {
     // One loop per test, so that each is a plain loop over the bytes.
     switch (test_) {
-    case Test::ByteIs:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = now[i] == value_;
-        return;
-    case Test::ChangedBy:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = int(std::int8_t(now[i])) == int(std::int8_t(before[i])) + change_;
-        return;
-    case Test::Lower:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) < std::int8_t(before[i]);
-        return;
-    case Test::Higher:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) > std::int8_t(before[i]);
-        return;
+    case Test::ByteIs: return markAll<Test::ByteIs>(now, before, n, keep);
+    case Test::ChangedBy: return markAll<Test::ChangedBy>(now, before, n, keep);
+    case Test::Lower: return markAll<Test::Lower>(now, before, n, keep);
+    case Test::Higher: return markAll<Test::Higher>(now, before, n, keep);
     case Test::Never: break;
     }
     std::memset(keep, 0, n);

@@ -171,16 +171,24 @@ struct KeepCase {
 
 class KeepRuleTest : public SearchTest, public ::testing::WithParamInterface<KeepCase> {};
 
+// One candidate goes through the rule alone; a long stretch of them is
+// compared a chunk at a time after its first lines.
 TEST_P(KeepRuleTest, ContinuePassKeepsWhatTheRuleSays) {
     const KeepCase& c = GetParam();
-    writeSave(bytes({c.before}));
-    start(qvn::ChangeByValueSearch);
-    writeSave(bytes({c.now}));
-    ASSERT_TRUE(next(c.mode, c.sign, QString::fromLatin1(c.value)));
-    EXPECT_EQ(search.CandidateCount, c.kept ? 1 : 0);
-    EXPECT_EQ(list(), c.kept ? listText({0}) : "");
-    if (c.mode != qvn::NormalSearch) EXPECT_EQ(snapshot(), c.kept ? bytes({c.now}) : "");
-    else EXPECT_EQ(snapshot(), bytes({c.before})) << "mode 0 leaves the snapshot";
+    for (const int n : {1, 300}) {
+        SCOPED_TRACE(n);
+        const std::string before(size_t(n), char(c.before)), now(size_t(n), char(c.now));
+        writeSave(before);
+        start(qvn::ChangeByValueSearch);
+        writeSave(now);
+        ASSERT_TRUE(next(c.mode, c.sign, QString::fromLatin1(c.value)));
+        EXPECT_EQ(search.CandidateCount, c.kept ? n : 0);
+        std::string every;
+        for (int i = 0; i < n; ++i) every += std::to_string(i) + "\r\n";
+        EXPECT_EQ(list(), c.kept ? every : "");
+        if (c.mode != qvn::NormalSearch) EXPECT_EQ(snapshot(), c.kept ? now : "");
+        else EXPECT_EQ(snapshot(), before) << "mode 0 leaves the snapshot";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
