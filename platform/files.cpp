@@ -156,7 +156,13 @@ bool InputFile::Open(const QString& path) {
         return false;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
+        reason_ = SystemReason(errno);
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
         reason_ = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : QStringLiteral("To nie jest zwykły plik");
         ::close(fd_);
         fd_ = -1;

@@ -12,7 +12,8 @@ class SingleInstance {
 public:
     // Creates the object; LastError() is ERROR_ALREADY_EXISTS when another
     // process of this user holds it, 0 on success, another code when the
-    // object could not be made at all.
+    // object could not be made at all (also when what stands at its place
+    // is a link, or not a file of this user's).
     explicit SingleInstance(const QString& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -22,7 +23,8 @@ public:
     bool Held() const { return fd_ >= 0; }
     void Close();
 
-    // Where the object of that name lives (tests).
+    // Where the object of that name lives: $XDG_RUNTIME_DIR, else the
+    // user's cache folder; empty when there is neither (tests).
     static QString PathFor(const QString& name);
 
 private:

@@ -1,5 +1,7 @@
 #include "rawfile.h"
 
+#include "qvnlog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -350,7 +353,8 @@ void OutputFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     len_ = 0;
-    if (!path_.isEmpty()) ::unlink(nativeName(path_).constData());
+    if (!path_.isEmpty() && ::unlink(nativeName(path_).constData()) != 0 && errno != ENOENT)
+        qCDebug(lcQvnSearch) << "cannot remove" << path_ << std::strerror(errno);
 }
 
 namespace {
@@ -369,27 +373,111 @@ int openToHold(const QByteArray& name) {
 
 } // namespace
 
-bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release) {
-    const QByteArray from = nativeName(newPath);
-    const QByteArray to = nativeName(oldPath);
-    const int held = release ? openToHold(to) : -1;
-    // Swapping the two names leaves the old name on a whole file at every
-    // moment, as a rename does; but ext4 writes the new file's data out
-    // inside a rename over an existing file (0.14 s for 700 MB), and not
-    // inside a swap. The old file keeps a name until the release has the
-    // new one on the disk.
-    if (held >= 0 && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        // Out of the way of the next pass, under a hidden name of its own
-        // (a leftover of a crash there is simply replaced).
-        const QFileInfo info(oldPath);
-        const QByteArray aside = nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
-        const bool moved = ::rename(from.constData(), aside.constData()) == 0;
-        release->HoldSwapped(held, to, moved ? aside : from);
+namespace {
+
+// One new file given the old name, undone until kept.
+class Swap {
+public:
+    Swap(const QString& newPath, const QString& oldPath, FileRelease* release)
+        : from_(nativeName(newPath)), to_(nativeName(oldPath)), oldPath_(oldPath), release_(release) {}
+    Swap(const Swap&) = delete;
+    Swap& operator=(const Swap&) = delete;
+    ~Swap() {
+        if (held_ >= 0) ::close(held_);
+    }
+
+    bool Make() {
+        held_ = release_ ? openToHold(to_) : -1;
+        // Swapping the two names leaves the old name on a whole file at
+        // every moment, as a rename does; but ext4 writes the new file's
+        // data out inside a rename over an existing file (0.14 s for
+        // 700 MB), and not inside a swap. The old file keeps a name until
+        // the release has the new one on the disk. A swap can also be
+        // swapped back.
+        if (held_ >= 0 && exchange()) {
+            exchanged_ = true;
+            return true;
+        }
+        if (::rename(from_.constData(), to_.constData()) != 0) {
+            qCDebug(lcQvnSearch) << "cannot rename" << from_ << "to" << to_ << std::strerror(errno);
+            giveHeld();
+            return false;
+        }
+        renamed_ = true;
         return true;
     }
-    const bool ok = ::rename(from.constData(), to.constData()) == 0;
-    if (held >= 0) release->Hold(held);
-    return ok;
+
+    // The old file back under its name, the new one under its own again.
+    bool Undo() {
+        bool ok = false;
+        if (exchanged_) ok = exchange();
+        // A file renamed over has no name left to give back.
+        else if (renamed_ && held_ < 0) ok = ::rename(to_.constData(), from_.constData()) == 0;
+        if (!ok) qCDebug(lcQvnSearch) << "cannot give" << to_ << "its old file back" << std::strerror(errno);
+        giveHeld();
+        exchanged_ = renamed_ = false;
+        return ok;
+    }
+
+    // The replaced file goes to the release.
+    void Keep() {
+        if (exchanged_) {
+            // Out of the way of the next pass, under a hidden name of its
+            // own (a leftover of a crash there is simply replaced).
+            const QFileInfo info(oldPath_);
+            const QByteArray aside =
+                nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
+            const bool moved = ::rename(from_.constData(), aside.constData()) == 0;
+            if (!moved) qCDebug(lcQvnSearch) << "cannot move the replaced" << to_ << "aside" << std::strerror(errno);
+            release_->HoldSwapped(held_, to_, moved ? aside : from_);
+            held_ = -1;
+        }
+        giveHeld();
+        exchanged_ = renamed_ = false;
+    }
+
+private:
+    bool exchange() {
+        return ::renameat2(AT_FDCWD, from_.constData(), AT_FDCWD, to_.constData(), RENAME_EXCHANGE) == 0;
+    }
+    // A file renamed over is freed by the release, not inside the rename.
+    void giveHeld() {
+        if (held_ >= 0) release_->Hold(held_);
+        held_ = -1;
+    }
+    QByteArray from_, to_;
+    QString oldPath_;
+    FileRelease* release_;
+    int held_ = -1;
+    bool exchanged_ = false, renamed_ = false;
+};
+
+} // namespace
+
+bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release) {
+    Swap swap(newPath, oldPath, release);
+    if (!swap.Make()) return false;
+    swap.Keep();
+    return true;
+}
+
+bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QString& newSecond,
+                     const QString& oldSecond, FileRelease* release, bool* secondFailed) {
+    if (secondFailed) *secondFailed = false;
+    Swap first(newFirst, oldFirst, release);
+    if (!first.Make()) return false;
+    Swap second(newSecond, oldSecond, release);
+    if (!second.Make()) {
+        if (secondFailed) *secondFailed = true;
+        // Without its partner the first new file must not stay in place:
+        // back to the old one, or, renamed over, gone.
+        if (!first.Undo() && ::unlink(nativeName(oldFirst).constData()) != 0)
+            qCDebug(lcQvnSearch) << "cannot remove" << oldFirst << std::strerror(errno);
+        return false;
+    }
+    first.Keep();
+    second.Keep();
+    return true;
 }
 
 // ---- FileRelease
@@ -409,7 +497,9 @@ bool FileRelease::Remove(const QString& path) {
     const QByteArray name = nativeName(path);
     const int held = openToHold(name);
     const bool ok = ::unlink(name.constData()) == 0;
+    const int error = errno;
     if (held >= 0) Hold(held);
+    errno = error; // the caller's to read
     return ok;
 }
 
@@ -443,14 +533,15 @@ void FileRelease::finish(const Job& job) {
     if (!job.oldName.isEmpty()) {
         const int fd = ::open(job.newName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (fd >= 0) {
-            ::fdatasync(fd);
+            if (::fdatasync(fd) != 0) qCDebug(lcQvnSearch) << "cannot flush" << job.newName << std::strerror(errno);
             ::close(fd);
         }
         // Only the old file itself: never a file made under that name since.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(job.fd, &held) == 0 && ::lstat(job.oldName.constData(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            ::unlink(job.oldName.constData());
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(job.oldName.constData()) != 0)
+            qCDebug(lcQvnSearch) << "cannot remove the replaced" << job.oldName << std::strerror(errno);
     }
     ::close(job.fd);
 }

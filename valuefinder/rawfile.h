@@ -426,7 +426,7 @@ public:
     FileRelease(const FileRelease&) = delete;
     FileRelease& operator=(const FileRelease&) = delete;
 
-    // Removes the file's name; its blocks go when released.
+    // Removes the file's name (errno tells why not); its blocks go when released.
     bool Remove(const QString& path);
     // Held until released: the file an open descriptor names.
     void Hold(int fd);
@@ -459,5 +459,12 @@ private:
 // whole until then. With a release, the file that had the name is held
 // there instead of being freed inside the rename.
 bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release = nullptr);
+// Both new files take their old names, or neither: when the second cannot,
+// the first is given its old file back (a first file that was renamed over
+// a file it cannot give back is removed instead, so no file stays beside
+// one it was not written with). On failure *secondFailed tells which one
+// could not be renamed.
+bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QString& newSecond,
+                     const QString& oldSecond, FileRelease* release = nullptr, bool* secondFailed = nullptr);
 
 } // namespace qvn

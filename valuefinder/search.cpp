@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "exceptions.h"
+#include "qvnlog.h"
 #include "cp1250.h"
 #include "files.h"
 #include "numbertext.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -162,21 +164,26 @@ KeepRule::KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value) {
     }
 }
 
+template <KeepRule::Test T>
+void KeepRule::markAll(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const {
+    // Held here: keep may alias anything, this rule included, and a plain
+    // loop over the bytes needs them fixed.
+    const std::uint8_t value = value_;
+    const int change = change_;
+    if constexpr (T == Test::ByteIs) {
+        for (std::size_t i = 0; i < n; ++i) keep[i] = keeps<T>(now[i], 0, value, change);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) keep[i] = keeps<T>(now[i], before[i], value, change);
+    }
+}
+
 void KeepRule::Mark(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const {
     // One loop per test, so that each is a plain loop over the bytes.
     switch (test_) {
-    case Test::ByteIs:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = now[i] == value_;
-        return;
-    case Test::ChangedBy:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = int(std::int8_t(now[i])) == int(std::int8_t(before[i])) + change_;
-        return;
-    case Test::Lower:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) < std::int8_t(before[i]);
-        return;
-    case Test::Higher:
-        for (std::size_t i = 0; i < n; ++i) keep[i] = std::int8_t(now[i]) > std::int8_t(before[i]);
-        return;
+    case Test::ByteIs: return markAll<Test::ByteIs>(now, before, n, keep);
+    case Test::ChangedBy: return markAll<Test::ChangedBy>(now, before, n, keep);
+    case Test::Lower: return markAll<Test::Lower>(now, before, n, keep);
+    case Test::Higher: return markAll<Test::Higher>(now, before, n, keep);
     case Test::Never: break;
     }
     std::memset(keep, 0, n);
@@ -261,14 +268,11 @@ void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QStri
         FoundCount = 0;
         cannotCreate(PathOf(CandidateListName));
     }
-    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName), &released_)) {
+    if (const char* failed = replaceWorkingFiles(snapshot)) {
         list.Discard();
+        snap.Discard();
         FoundCount = 0;
-        cannotCreate(PathOf(SnapshotName));
-    }
-    if (!ReplaceFile(listPath, PathOf(CandidateListName), &released_)) {
-        FoundCount = 0;
-        cannotCreate(PathOf(CandidateListName));
+        cannotCreate(PathOf(failed));
     }
 }
 
@@ -387,16 +391,24 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
     bool ok = nextList.Close();
     if (snapshot) ok = nextSnap.Close() && ok;
     if (!ok) return giveUp(nextList, nextSnap);
-    if (snapshot && !ReplaceFile(snapPath, PathOf(SnapshotName), &released_)) {
+    if (const char* failed = replaceWorkingFiles(snapshot)) {
         nextList.Discard();
+        nextSnap.Discard();
         FoundCount = 0;
-        cannotCreate(PathOf(SnapshotName));
-    }
-    if (!ReplaceFile(listPath, PathOf(CandidateListName), &released_)) {
-        FoundCount = 0;
-        cannotCreate(PathOf(CandidateListName));
+        cannotCreate(PathOf(failed));
     }
     return true;
+}
+
+const char* SnapshotSearch::replaceWorkingFiles(bool snapshot) {
+    const QString list = PathOf(CandidateListName);
+    if (!snapshot) return ReplaceFile(PathOf(NextCandidateListName), list, &released_) ? nullptr : CandidateListName;
+    // The list and its snapshot belong together: both or neither.
+    bool listFailed = false;
+    if (ReplaceFilePair(PathOf(NextSnapshotName), PathOf(SnapshotName), PathOf(NextCandidateListName), list, &released_,
+                        &listFailed))
+        return nullptr;
+    return listFailed ? CandidateListName : SnapshotName;
 }
 
 void SnapshotSearch::EndPass() {
@@ -409,8 +421,10 @@ void SnapshotSearch::Reset() {
     CandidateCount = 0;
     CurrentAddress = -1;
     FoundCount = 0;
-    released_.Remove(PathOf(SnapshotName));
-    released_.Remove(PathOf(CandidateListName));
+    // Not told to the user; a file already gone is what was wanted.
+    for (const char* name : {SnapshotName, CandidateListName})
+        if (!released_.Remove(PathOf(name)) && errno != ENOENT)
+            qCDebug(lcQvnSearch) << "cannot remove" << PathOf(name) << std::strerror(errno);
 }
 
 QStringList SnapshotSearch::ListedCandidates() const {

@@ -46,12 +46,11 @@ class KeepRule {
 public:
     KeepRule(SearchMode mode, ChangeSign sign, std::uint8_t value);
     bool Keeps(std::uint8_t now, std::uint8_t before) const {
-        const int n = static_cast<std::int8_t>(now), o = static_cast<std::int8_t>(before);
         switch (test_) {
-        case Test::ByteIs: return now == value_;
-        case Test::ChangedBy: return n == o + change_; // whole numbers: nothing wraps around
-        case Test::Lower: return n < o;
-        case Test::Higher: return n > o;
+        case Test::ByteIs: return keeps<Test::ByteIs>(now, before, value_, change_);
+        case Test::ChangedBy: return keeps<Test::ChangedBy>(now, before, value_, change_);
+        case Test::Lower: return keeps<Test::Lower>(now, before, value_, change_);
+        case Test::Higher: return keeps<Test::Higher>(now, before, value_, change_);
         case Test::Never: break;
         }
         return false;
@@ -63,6 +62,18 @@ public:
 
 private:
     enum class Test { ByteIs, ChangedBy, Lower, Higher, Never };
+    // The rule, for one candidate and for a stretch alike.
+    template <Test T>
+    static constexpr bool keeps(std::uint8_t now, std::uint8_t before, std::uint8_t value, int change) {
+        const int n = static_cast<std::int8_t>(now), o = static_cast<std::int8_t>(before);
+        if constexpr (T == Test::ByteIs) return now == value;
+        else if constexpr (T == Test::ChangedBy) return n == o + change; // whole numbers: nothing wraps around
+        else if constexpr (T == Test::Lower) return n < o;
+        else if constexpr (T == Test::Higher) return n > o;
+        else return false;
+    }
+    template <Test T>
+    void markAll(const std::uint8_t* now, const std::uint8_t* before, std::size_t n, std::uint8_t* keep) const;
     Test test_ = Test::Never;
     std::uint8_t value_ = 0;
     int change_ = 0;
@@ -126,6 +137,10 @@ public:
     std::int64_t CandidateAt(int itemIndex) const;
 
 private:
+    // The next files take the working names: the list, and with a
+    // snapshot both of them or neither. Answers the working file that
+    // could not be replaced, or null.
+    const char* replaceWorkingFiles(bool snapshot);
     QString folder_;
     FileRelease released_;
 };

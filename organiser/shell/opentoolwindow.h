@@ -24,19 +24,25 @@ inline void ZniszczOknaNarzedziowe() {
 }
 
 // The openers' common core: a window that exists beeps and comes to the
-// front; otherwise it is made (owned by the application), stored in its
-// global, prepared and shown.
+// front; otherwise it is made (owned by the application), prepared, stored
+// in its global and shown. A window whose preparation raised is destroyed
+// and never becomes the open one.
 template <class W, class Prepare>
 W* OpenToolWindow(W*& global, Prepare prepare) {
     if (global) {
         plat::MessageBeep(plat::MB_ICONEXCLAMATION);
     } else {
         W* w = new W(nullptr);
+        try {
+            prepare(*w);
+        } catch (...) {
+            delete w;
+            throw;
+        }
         auto& okna = OknaNarzedziowe();
         std::erase_if(okna, [](const QPointer<QWidget>& o) { return o.isNull(); });
         okna.emplace_back(w);
         global = w;
-        prepare(*w);
         plat::AskNoMinMaxButtons(w);
         w->show();
     }

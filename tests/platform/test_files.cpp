@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <functional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -148,4 +149,15 @@ TEST(AtomicSave, WhatAKilledSaveLeftIsRecognisedByItsName) {
     RemoveSaveLeftovers(dir.file("a.ini"));
     for (const char* n : gone) EXPECT_FALSE(dir.exists(n)) << n;
     for (const char* n : kept) EXPECT_TRUE(dir.exists(n)) << n;
+}
+
+// The tests' own folder helper: a fixture file it cannot write is a
+// failure at once, not a confusing one later.
+TEST(TestFolder, AFixtureThatCannotBeWrittenFailsAtOnce) {
+    TempDir dir;
+    EXPECT_THROW(dir.write(QStringLiteral("no folder/a.txt"), "abc"), std::runtime_error);
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    EXPECT_THROW(dir.write(QStringLiteral("folder"), "abc"), std::runtime_error);
+    dir.write(QStringLiteral("a.txt"), "abc");
+    EXPECT_EQ(dir.read(QStringLiteral("a.txt")), "abc");
 }

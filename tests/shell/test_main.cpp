@@ -22,6 +22,8 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -268,6 +270,29 @@ TEST_F(Organiser, OpeningAnOpenWindowBeepsAndMakesNoSecond) {
     EXPECT_EQ(fake().beeps, std::vector<unsigned>{0x30});
     EXPECT_TRUE(first->isVisible());
     delete first;
+}
+
+// A window whose preparation failed is not the open one: the next open
+// makes and prepares a window of its own, without a beep.
+TEST_F(Organiser, AWindowThatFailedToPrepareIsNotKeptAsTheOpenOne) {
+    start();
+    Window* global = nullptr;
+    QPointer<Window> failed;
+    EXPECT_THROW(OpenToolWindow(global,
+                                [&](Window& w) {
+                                    failed = &w;
+                                    throw std::runtime_error("prepare");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(global, nullptr);
+    EXPECT_TRUE(failed.isNull()) << "the unprepared window is left behind";
+    bool prepared = false;
+    OpenToolWindow(global, [&](Window&) { prepared = true; });
+    ASSERT_NE(global, nullptr);
+    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(fake().beeps.empty());
+    EXPECT_TRUE(global->isVisible());
+    delete global;
 }
 
 // A window the window manager minimised comes back when asked for again;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <stdexcept>
 #include <string>
 
 namespace testing_support {
@@ -16,10 +17,13 @@ public:
     // With its trailing separator, as the program folder is given.
     QString folder() const { return dir_.path() + QLatin1Char('/'); }
     QString file(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
+    // A fixture that cannot be written stops the test here, not later.
     void write(const QString& name, const std::string& bytes) const {
         QFile f(file(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) || !f.flush())
+            throw std::runtime_error("cannot write the fixture " + f.fileName().toStdString() + ": " +
+                                     f.errorString().toStdString());
     }
     std::string read(const QString& name) const {
         QFile f(file(name));

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,12 @@ class RecordingView : public qvn::PassView {
 public:
     std::vector<QString> messages;
     std::vector<int> progress;
+    std::function<void(int)> onProgress; // a test's own step at a position
     void Message(const QString& text) override { messages.push_back(text); }
-    void Progress(int position) override { progress.push_back(position); }
+    void Progress(int position) override {
+        progress.push_back(position);
+        if (onProgress) onProgress(position);
+    }
 };
 
 std::string listText(std::initializer_list<long long> addresses) {
@@ -166,16 +171,24 @@ struct KeepCase {
 
 class KeepRuleTest : public SearchTest, public ::testing::WithParamInterface<KeepCase> {};
 
+// One candidate goes through the rule alone; a long stretch of them is
+// compared a chunk at a time after its first lines.
 TEST_P(KeepRuleTest, ContinuePassKeepsWhatTheRuleSays) {
     const KeepCase& c = GetParam();
-    writeSave(bytes({c.before}));
-    start(qvn::ChangeByValueSearch);
-    writeSave(bytes({c.now}));
-    ASSERT_TRUE(next(c.mode, c.sign, QString::fromLatin1(c.value)));
-    EXPECT_EQ(search.CandidateCount, c.kept ? 1 : 0);
-    EXPECT_EQ(list(), c.kept ? listText({0}) : "");
-    if (c.mode != qvn::NormalSearch) EXPECT_EQ(snapshot(), c.kept ? bytes({c.now}) : "");
-    else EXPECT_EQ(snapshot(), bytes({c.before})) << "mode 0 leaves the snapshot";
+    for (const int n : {1, 300}) {
+        SCOPED_TRACE(n);
+        const std::string before(size_t(n), char(c.before)), now(size_t(n), char(c.now));
+        writeSave(before);
+        start(qvn::ChangeByValueSearch);
+        writeSave(now);
+        ASSERT_TRUE(next(c.mode, c.sign, QString::fromLatin1(c.value)));
+        EXPECT_EQ(search.CandidateCount, c.kept ? n : 0);
+        std::string every;
+        for (int i = 0; i < n; ++i) every += std::to_string(i) + "\r\n";
+        EXPECT_EQ(list(), c.kept ? every : "");
+        if (c.mode != qvn::NormalSearch) EXPECT_EQ(snapshot(), c.kept ? now : "");
+        else EXPECT_EQ(snapshot(), before) << "mode 0 leaves the snapshot";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -506,6 +519,77 @@ TEST_F(SearchTest, StartThatCannotWriteItsListRaisesAndKeepsTheOldFiles) {
     EXPECT_EQ(list(), listText({0, 1, 2}));
     EXPECT_EQ(snapshot(), bytes({1, 2, 3}));
     EXPECT_EQ(search.CandidateCount, 3);
+}
+
+// A next file that is gone when the pass swaps it in: the other one of
+// the pair must not stay swapped in alone.
+struct SwapFaultCase {
+    const char* name;
+    bool start;            // START, or a continue pass
+    const char* vanishing; // the next file removed at the pass's last progress step
+};
+
+void PrintTo(const SwapFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class SwapFaultTest : public SearchTest, public ::testing::WithParamInterface<SwapFaultCase> {};
+
+TEST_P(SwapFaultTest, TheWorkingFilesStayTheOldPairAndTheNextPassWorks) {
+    const SwapFaultCase& c = GetParam();
+    const std::string first = bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    writeSave(first);
+    start(qvn::ChangeVectorSearch);
+    std::string second = first;
+    second[3] = 9;
+    second[7] = 0;
+    writeSave(second);
+    ASSERT_TRUE(next(qvn::ChangeVectorSearch, ChangeSign::Equal));
+    const std::string oldList = list(), oldSnapshot = snapshot();
+    ASSERT_EQ(search.CandidateCount, 18);
+
+    std::string third = second;
+    third[0] = 0x7F;
+    writeSave(third);
+    const QString vanishing = QString::fromLatin1(c.vanishing);
+    view.onProgress = [&](int position) {
+        if (position == qvn::ProgressSteps) QFile::remove(dir.file(vanishing));
+    };
+    if (c.start) {
+        EXPECT_THROW(search.Start(save(), qvn::ChangeVectorSearch, {}, view), plat::EFCreateError);
+    } else {
+        EXPECT_THROW(search.Continue(save(), qvn::ChangeVectorSearch, ChangeSign::Equal, {}, view),
+                     plat::EFCreateError);
+    }
+    view.onProgress = nullptr;
+    search.ReleaseReplacedFiles();
+    EXPECT_EQ(list(), oldList);
+    EXPECT_TRUE(snapshot() == oldSnapshot) << "the snapshot is not the list's own";
+    EXPECT_EQ(search.CandidateCount, 18);
+    EXPECT_FALSE(dir.exists(QStringLiteral("plk_adr2.tmp")));
+    EXPECT_FALSE(dir.exists(QStringLiteral("sav_tm2.sav")));
+
+    // The old pair still works: only address 0 changed since it was written.
+    ASSERT_TRUE(next(qvn::ChangeVectorSearch, ChangeSign::Plus));
+    EXPECT_EQ(list(), listText({0}));
+    EXPECT_EQ(snapshot(), bytes({0x7F}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SwapFaultTest,
+                         ::testing::Values(SwapFaultCase{"StartLosesItsList", true, "plk_adr2.tmp"},
+                                           SwapFaultCase{"StartLosesItsSnapshot", true, "sav_tm2.sav"},
+                                           SwapFaultCase{"ContinueLosesItsList", false, "plk_adr2.tmp"},
+                                           SwapFaultCase{"ContinueLosesItsSnapshot", false, "sav_tm2.sav"}),
+                         [](const ::testing::TestParamInfo<SwapFaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SearchTest, AFirstStartThatLosesItsListLeavesNoSnapshotEither) {
+    writeSave(std::string(40, '\x05'));
+    view.onProgress = [&](int position) {
+        if (position == qvn::ProgressSteps) QFile::remove(dir.file(QStringLiteral("plk_adr2.tmp")));
+    };
+    EXPECT_THROW(search.Start(save(), qvn::ChangeByValueSearch, {}, view), plat::EFCreateError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')),
+              QStringLiteral("game.sav"));
 }
 
 TEST_F(SearchTest, ListedCandidatesRaiseWhenTheListIsMissing) {
