@@ -382,7 +382,8 @@ bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* re
         // Out of the way of the next pass, under a hidden name of its own
         // (a leftover of a crash there is simply replaced).
         const QFileInfo info(oldPath);
-        const QByteArray aside = nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
+        const QByteArray aside =
+            nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
         const bool moved = ::rename(from.constData(), aside.constData()) == 0;
         release->HoldSwapped(held, to, moved ? aside : from);
         return true;
@@ -447,7 +448,7 @@ void FileRelease::finish(const Job& job) {
             ::close(fd);
         }
         // Only the old file itself: never a file made under that name since.
-        struct stat held {}, named {};
+        struct stat held = {}, named = {};
         if (::fstat(job.fd, &held) == 0 && ::lstat(job.oldName.constData(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
             ::unlink(job.oldName.constData());
