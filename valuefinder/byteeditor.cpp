@@ -41,8 +41,7 @@ bool WriteSaveByte(const QString& saveFile, std::int64_t address, std::uint8_t v
 
 QStringList SaveFileLines(const QString& saveFile) {
     InputFile file(saveFile);
-    if (!file.IsOpen())
-        throw plat::EFOpenError(plat::CannotOpenText(QDir::toNativeSeparators(saveFile)));
+    if (!file.IsOpen()) throw plat::EFOpenError(plat::CannotOpenText(QDir::toNativeSeparators(saveFile)));
     plat::Bytes text;
     char chunk[65536];
     for (;;) {

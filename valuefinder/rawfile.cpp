@@ -537,8 +537,7 @@ void FileRelease::finish(const Job& job) {
             ::close(fd);
         }
         // Only the old file itself: never a file made under that name since.
-        struct stat held {
-        }, named{};
+        struct stat held = {}, named = {};
         if (::fstat(job.fd, &held) == 0 && ::lstat(job.oldName.constData(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(job.oldName.constData()) != 0)
             qCDebug(lcQvnSearch) << "cannot remove the replaced" << job.oldName << std::strerror(errno);
