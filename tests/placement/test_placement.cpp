@@ -112,7 +112,8 @@ protected:
     static void TearDownTestSuite() { desktop.reset(); }
 
     void SetUp() override {
-        if (!desktop->error.isEmpty()) GTEST_SKIP() << desktop->error.toStdString();
+        // A desktop that cannot be had is a failure, never a silent skip.
+        ASSERT_TRUE(desktop->error.isEmpty()) << desktop->error.toStdString();
         folder.write(QStringLiteral("Kestrova.ini"), "[Terminy]\r\nAUTOTERMINY=0\r\n");
         QProcessEnvironment env = desktop->env;
         env.insert(QStringLiteral("REGISTRY_STORE_DIR"), registry.file(QStringLiteral("store")));
