@@ -112,7 +112,9 @@ protected:
     // A right click on the tray icon, then the keys that choose a menu item.
     void menu(const QStringList& keys) {
         int x = 0, y = 0;
-        ASSERT_TRUE(trayIcon(x, y));
+        // The host may lay its icons out again (a moment without the icon in
+        // the tree) while the machine is busy.
+        ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 30000)) << "the tray icon is gone";
         // On a busy machine the menu can take a while: the keys go only once
         // it is shown (one more visible window of the program).
         const int before = visibleWindows();
