@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "exceptions.h"
+#include "logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,8 +227,10 @@ QStringList RemoveSaveLeftovers(const QString& path) {
     QDir dir = fi.absoluteDir();
     for (const QFileInfo& e :
          dir.entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base) && !QFile::remove(e.absoluteFilePath()))
+        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base) && !QFile::remove(e.absoluteFilePath())) {
+            qCDebug(lcFiles) << "leftover of a killed save not removed:" << e.absoluteFilePath();
             kept << e.absoluteFilePath();
+        }
     return kept;
 }
 
@@ -236,8 +239,9 @@ void RemoveSaveLeftoversIn(const QString& folder, const QString& suffix) {
     for (const QFileInfo& e : dir.entryInfoList({QStringLiteral("*") + suffix + QStringLiteral(".??????")},
                                                 QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = e.fileName();
-        if (e.isFile() && !e.isSymLink() && saveLeftover(name, name.left(name.size() - 7)))
-            QFile::remove(e.absoluteFilePath());
+        if (e.isFile() && !e.isSymLink() && saveLeftover(name, name.left(name.size() - 7)) &&
+            !QFile::remove(e.absoluteFilePath()))
+            qCDebug(lcFiles) << "leftover of a killed save not removed:" << e.absoluteFilePath();
     }
 }
 
