@@ -110,18 +110,6 @@ const char* phaseName(Phase p) {
     return names[int(p)];
 }
 
-const char* callStateName(DWORD state) {
-    switch (state) {
-    case LINECALLSTATE_IDLE: return "IDLE";
-    case LINECALLSTATE_OFFERING: return "OFFERING";
-    case LINECALLSTATE_BUSY: return "BUSY";
-    case LINECALLSTATE_CONNECTED: return "CONNECTED";
-    case LINECALLSTATE_PROCEEDING: return "PROCEEDING";
-    case LINECALLSTATE_DISCONNECTED: return "DISCONNECTED";
-    default: return "other";
-    }
-}
-
 // Bytes of the modem dialogue as one line of the log: CR, LF and other
 // control bytes written out.
 QString shown(const QByteArray& bytes) {
@@ -285,7 +273,7 @@ public:
         c.pendingReply = 0;
     }
     void setState(Call& c, DWORD state, DWORD detail = 0) {
-        qCDebug(lcTapi) << "call" << c.id << "state" << callStateName(state) << "detail" << Qt::hex << Qt::showbase
+        qCDebug(lcTapi) << "call" << c.id << "state" << CallStateName(state) << "detail" << Qt::hex << Qt::showbase
                         << detail;
         c.state = state;
         if (!c.line) return;
@@ -1016,6 +1004,18 @@ std::vector<Modem> readModems() {
 bool versionOk(DWORD v) { return v >= TAPI_LOWEST_VERSION && v <= TAPI_HIGHEST_VERSION; }
 
 } // namespace
+
+const char* CallStateName(DWORD state) {
+    switch (state) {
+    case LINECALLSTATE_IDLE: return "IDLE";
+    case LINECALLSTATE_OFFERING: return "OFFERING";
+    case LINECALLSTATE_BUSY: return "BUSY";
+    case LINECALLSTATE_CONNECTED: return "CONNECTED";
+    case LINECALLSTATE_PROCEEDING: return "PROCEEDING";
+    case LINECALLSTATE_DISCONNECTED: return "DISCONNECTED";
+    default: return "other";
+    }
+}
 
 bool IsDialableAddress(const Bytes& address) {
     bool any = false;

@@ -213,6 +213,9 @@ Bytes DialString(const Bytes& address);
 constexpr std::size_t kMaxCommandLine = 40;
 bool DialCommandFits(const Bytes& address);
 
+// A call state's name for the log ("other" for a state the layer does not use).
+const char* CallStateName(DWORD state);
+
 // How long the layer waits for the modem, in milliseconds (tests shorten them).
 struct TapiTimings {
     int dialMs = 60000;   // for the answer to a dial or answer command

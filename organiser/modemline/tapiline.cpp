@@ -46,18 +46,6 @@ void hideDialing() {
 // A TAPI result or state as the TAPI header writes it.
 QString hex(std::uint32_t v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper(); }
 
-const char* callStateName(DWORD state) {
-    switch (state) {
-    case LINECALLSTATE_IDLE: return "IDLE";
-    case LINECALLSTATE_OFFERING: return "OFFERING";
-    case LINECALLSTATE_BUSY: return "BUSY";
-    case LINECALLSTATE_CONNECTED: return "CONNECTED";
-    case LINECALLSTATE_PROCEEDING: return "PROCEEDING";
-    case LINECALLSTATE_DISCONNECTED: return "DISCONNECTED";
-    default: return "other";
-    }
-}
-
 } // namespace
 
 TTAPILine::TTAPILine(QObject* AOwner) : QObject(AOwner) {
@@ -293,8 +281,8 @@ void TTAPILine::LineCallback(DWORD hDevice, DWORD dwMessage, DWORD, DWORD dwPara
 void TTAPILine::lineMessage(DWORD hDevice, DWORD dwMessage, DWORD dwParam1, DWORD dwParam2) {
     switch (dwMessage) {
     case LINE_CALLSTATE:
-        qCDebug(lcKestrovaModem) << "call" << hDevice << "state" << callStateName(dwParam1) << hex(dwParam1) << "detail"
-                                 << hex(dwParam2);
+        qCDebug(lcKestrovaModem) << "call" << hDevice << "state" << plat::CallStateName(dwParam1) << hex(dwParam1)
+                                 << "detail" << hex(dwParam2);
         switch (dwParam1) {
         case LINECALLSTATE_IDLE:
             if (CallHandle != 0) {

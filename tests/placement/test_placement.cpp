@@ -2,6 +2,7 @@
 // manager: a window the programs centre has its frame, title bar included,
 // in the middle of the desktop; a placed one has its frame's corner there.
 #include "tempdir.h"
+#include "waitfor.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -19,15 +20,7 @@ namespace {
 
 constexpr int kScreenW = 1280, kScreenH = 1024;
 
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition()) return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
+using testing_support::waitFor;
 
 void stop(QProcess& p) {
     if (p.state() == QProcess::NotRunning) return;

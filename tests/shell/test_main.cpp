@@ -192,16 +192,8 @@ TEST_F(Organiser, StartUpBringsTheAutostartEntryInLineWithTheRunValue) {
         {program, QStringLiteral("-"), QStringLiteral("<none>")},
     };
     for (const Case& c : cases) {
-        plat::TRegistry r;
-        r.RootKey = plat::HKEY_CURRENT_USER;
-        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), true));
-        r.DeleteValue(QStringLiteral("Kestrova"));
-        if (!c.before.isNull()) r.WriteString(QStringLiteral("Kestrova"), c.before);
-        const std::string mirrored = testing_support::AutostartExec();
-        ASSERT_TRUE(testing_support::KilledBetweenStoreAndMirror(QStringLiteral(PLATFORM_PEER), c.change));
-        ASSERT_EQ(testing_support::AutostartExec(), mirrored) << "the entry was written before the kill";
-        ASSERT_EQ(testing_support::StoredRunValue(),
-                  c.change == QStringLiteral("-") ? "<none>" : c.change.toStdString());
+        ASSERT_NO_FATAL_FAILURE(
+            testing_support::LeaveStaleAutostart(QStringLiteral(PLATFORM_PEER), c.before, c.change));
         start();
         EXPECT_EQ(testing_support::AutostartExec(), c.expected.toStdString()) << c.change.toStdString();
         delete main;

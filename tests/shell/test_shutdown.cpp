@@ -3,6 +3,7 @@
 // status 0 and hangs up first.
 #include "hayessim.h"
 #include "tempdir.h"
+#include "waitfor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,15 +15,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition()) return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
+using testing_support::waitFor;
 
 class Shutdown : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The real program started as a user would: one instance per user, and a
 // killed instance leaves nothing that stops the next start.
 #include "tempdir.h"
+#include "waitfor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,15 +23,7 @@ bool holdsLock(qint64 pid) {
     return false;
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition()) return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
+using testing_support::waitFor;
 
 class Startup : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace testing_support {
@@ -36,6 +37,21 @@ inline std::string StoredRunValue() {
         !r.ValueExists(QStringLiteral("Kestrova")))
         return "<none>";
     return r.ReadString(QStringLiteral("Kestrova")).toStdString();
+}
+
+// The Run value mirrored as `before` (null: no value), then changed to
+// `change` ("-" deletes it) by the peer, which is killed before it mirrors
+// it: the entry is left as it was.
+inline void LeaveStaleAutostart(const QString& peer, const QString& before, const QString& change) {
+    plat::TRegistry r;
+    r.RootKey = plat::HKEY_CURRENT_USER;
+    ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"), true));
+    r.DeleteValue(QStringLiteral("Kestrova"));
+    if (!before.isNull()) r.WriteString(QStringLiteral("Kestrova"), before);
+    const std::string mirrored = AutostartExec();
+    ASSERT_TRUE(KilledBetweenStoreAndMirror(peer, change));
+    ASSERT_EQ(AutostartExec(), mirrored) << "the entry was written before the kill";
+    ASSERT_EQ(StoredRunValue(), change == QStringLiteral("-") ? "<none>" : change.toStdString());
 }
 
 } // namespace testing_support
