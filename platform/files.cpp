@@ -219,19 +219,15 @@ bool DeleteFile(const QString& path, QString* reason) {
     return false;
 }
 
-QStringList RemoveSaveLeftovers(const QString& path) {
-    QStringList kept;
+void RemoveSaveLeftovers(const QString& path) {
     const QFileInfo fi(path);
     const QString base = fi.fileName();
-    if (base.isEmpty()) return kept;
+    if (base.isEmpty()) return;
     QDir dir = fi.absoluteDir();
     for (const QFileInfo& e :
          dir.entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base) && !QFile::remove(e.absoluteFilePath())) {
+        if (e.isFile() && !e.isSymLink() && saveLeftover(e.fileName(), base) && !QFile::remove(e.absoluteFilePath()))
             qCDebug(lcFiles) << "leftover of a killed save not removed:" << e.absoluteFilePath();
-            kept << e.absoluteFilePath();
-        }
-    return kept;
 }
 
 void RemoveSaveLeftoversIn(const QString& folder, const QString& suffix) {

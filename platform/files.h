@@ -7,7 +7,6 @@
 #include "cp1250.h"
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -30,9 +29,9 @@ bool DirectoryExists(const QString& path);
 // *reason (when given) then says why.
 bool DeleteFile(const QString& path, QString* reason = nullptr);
 // Removes what a killed atomic save leaves beside the file: the
-// temporary files "<name>.XXXXXX" of the file's own name. Answers those
-// that could not be removed.
-QStringList RemoveSaveLeftovers(const QString& path);
+// temporary files "<name>.XXXXXX" of the file's own name (one that cannot
+// be removed is logged).
+void RemoveSaveLeftovers(const QString& path);
 // The same for every file of a folder whose name ends in the suffix.
 void RemoveSaveLeftoversIn(const QString& folder, const QString& suffix);
 

@@ -43,16 +43,12 @@ EInvalidGraphic zaDuzy(const QString& path) {
     return EInvalidGraphic(QStringLiteral("Obraz w pliku %1 jest za duży").arg(nazwa(path)));
 }
 
-// Why the JPEG decoder gave no picture.
-EInvalidGraphic bladJpeg(JpegFault fault, const QString& path) {
-    return fault == JpegFault::TooLarge ? zaDuzy(path) : nieObraz(path);
-}
-
 // A JPEG picture, whole or at the smallest scale that fills box.
 QImage jpegObraz(const Bytes& data, QSize box, const QString& path) {
     JpegFault fault = JpegFault::None;
     const QImage img = box.isValid() ? DecodeJpeg(data, box, &fault) : DecodeJpeg(data, &fault);
-    if (img.isNull()) throw bladJpeg(fault, path);
+    // Too large for the limits, or no whole picture.
+    if (img.isNull()) throw fault == JpegFault::TooLarge ? zaDuzy(path) : nieObraz(path);
     return img;
 }
 
@@ -153,9 +149,7 @@ Picture PictureFromData(Bytes data, bool jpeg, QSize display, const QString& pat
     p.data = std::move(data);
     if (jpeg) {
         p.jpeg = true;
-        JpegFault fault = JpegFault::None;
-        p.image = DecodeJpeg(p.data, display, &fault);
-        if (p.image.isNull()) throw bladJpeg(fault, path);
+        p.image = jpegObraz(p.data, display, path);
         return p;
     }
     p.image = czytajObraz(p.data, path, QSize());

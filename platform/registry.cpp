@@ -528,8 +528,7 @@ void removeLeftoversOnce(const QString& file, bool locked) {
             std::lock_guard<std::mutex> g(cacheMutex);
             if (!cleanedFiles().insert(f).second) continue;
         }
-        for (const QString& left : RemoveSaveLeftovers(f))
-            qCDebug(lcRegistry) << "leftover of a killed save not removed:" << nativeName(left);
+        RemoveSaveLeftovers(f);
     }
 }
 

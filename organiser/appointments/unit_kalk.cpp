@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using kalkulacje::Grosze;
 
@@ -86,11 +87,8 @@ void TForm_Kalk::buildControls() {
             // box while the change is worked out or its box is up (the text
             // put into the box's form as the focus leaves it) starts nothing.
             if (liczy_) return;
-            struct Flaga {
-                bool& f;
-                ~Flaga() { f = false; }
-            } flaga{liczy_};
             liczy_ = true;
+            const auto koniec = qScopeGuard([this] { liczy_ = false; });
             plat::Guarded([&] { (this->*handler)(box); });
         };
     };

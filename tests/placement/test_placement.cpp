@@ -2,7 +2,7 @@
 // manager: a window the programs centre has its frame, title bar included,
 // in the middle of the desktop; a placed one has its frame's corner there.
 #include "tempdir.h"
-#include "waitfor.h"
+#include "otherprocess.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -38,11 +38,7 @@ struct Desktop {
     QString error;
 
     QString run(const QString& program, const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        p.waitForFinished(20000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
+        return testing_support::RunTool(env, program, args);
     }
     bool start() {
         for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop", "xdotool"})

@@ -3,7 +3,7 @@
 // status 0 and hangs up first.
 #include "hayessim.h"
 #include "tempdir.h"
-#include "waitfor.h"
+#include "otherprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,11 +77,7 @@ protected:
         ASSERT_TRUE(tray.waitForStarted(10000));
     }
     QString run(const QString& program, const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        p.waitForFinished(20000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
+        return testing_support::RunTool(env, program, args);
     }
     // The middle of the organiser's icon embedded in the tray host.
     bool trayIcon(int& x, int& y) {

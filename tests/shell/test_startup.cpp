@@ -1,7 +1,7 @@
 // The real program started as a user would: one instance per user, and a
 // killed instance leaves nothing that stops the next start.
 #include "tempdir.h"
-#include "waitfor.h"
+#include "otherprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
