@@ -13,7 +13,8 @@
 namespace kalkulacje {
 
 namespace {
-// Beyond this the hundredths no longer fit.
+// A box's limit: beyond this a value's hundredths no longer fit in a Grosze
+// (9.0e16 x 100 stays below 2^63).
 constexpr double Najwiecej = 9.0e16;
 constexpr unsigned long long NajwiecejGroszy = 9'000'000'000'000'000'000ULL;
 } // namespace
@@ -73,9 +74,12 @@ Grosze NaGrosze(double wartosc) {
     for (char c : t.substr(0, kropka)) g = g * 10 + (c - '0');
     g = g * 100 + (t[kropka + 1] - '0') * 10 + (t[kropka + 2] - '0');
     bool wGore = t[kropka + 3] >= '5';
-    if (!wGore) {
-        // The double nearest to a half-hundredth stands for it: 1.005 and
-        // 1.5 x 1.07 are stored a hair below the half.
+    // The double nearest to a half-hundredth stands for it: 1.005 and
+    // 1.5 x 1.07 are stored a hair below the half. That holds only while
+    // the doubles lie closer together than a hundredth (below 2^46): then a
+    // double is the nearest one to at most one half. Further up one double
+    // is the nearest to several halves, and its exact value decides alone.
+    if (!wGore && std::nextafter(a, Najwiecej) - a < 0.01) {
         char p[32];
         auto q = std::to_chars(p, p + sizeof p, g / 100);
         *q.ptr++ = '.';

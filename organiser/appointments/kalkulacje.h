@@ -30,7 +30,8 @@ QStringList NazwyKategorii();
 std::optional<Kategoria> DajKategorie(int indeks, int stawkaVAT1, int stawkaVAT2);
 
 // A value rounded to two decimals as it is shown, once, half away from
-// zero, on the double's exact value; a double that is the nearest one to a
+// zero, on the double's exact value; where the doubles lie closer together
+// than a hundredth (below 2^46), a double that is the nearest one to a
 // half-hundredth counts as that half (1.005 gives 1.01). Raises an error for
 // a value too large for a box, or not a number.
 Grosze NaGrosze(double wartosc);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace kalkulacje;
 
@@ -95,6 +97,23 @@ TEST(Kalkulacje, RoundingToHundredthsIsTheShownDecimal) {
         {-(1e14 + 0.0149), -10000000000000002LL}, // -...000.015625
         // Stored a hair below the half, as the nearest double to it.
         {1.5 * 1.07, 161},
+        // From 2^46 up a double is the nearest one to several halves: whole
+        // numbers stay whole.
+        {0x1p46, 7036874417766400LL},
+        {0x1p46 + 1, 7036874417766500LL},
+        // Just below, the spacing is 2^-7: ...663.9921875 is the nearest
+        // double to ...663.995.
+        {std::nextafter(0x1p46, 0.0), 7036874417766400LL},
+        {0x1p46 - 1, 7036874417766300LL},
+        {std::nextafter(0x1p46, 1e17), 7036874417766402LL}, // ...664.015625
+        {1e14, 10000000000000000LL},
+        {-1e14, -10000000000000000LL},
+        {std::nextafter(1e14, 0.0), 9999999999999998LL}, // ...999.984375
+        {std::nextafter(1e14, 1e17), 10000000000000002LL},
+        {123456789012345.0, 12345678901234500LL},
+        {1e15, 100000000000000000LL},
+        {8.9e16, 8900000000000000000LL},
+        {std::nextafter(8.9e16, 0.0), 8899999999999998400LL},
     };
     for (const Case& c : cases) EXPECT_EQ(NaGrosze(c.v), c.g) << std::setprecision(17) << c.v;
     EXPECT_EQ(Przelicz(999999998600LL, 1.0, UncjiWKilogramie), 35273961900616LL);
@@ -113,6 +132,73 @@ TEST(Kalkulacje, RoundingToHundredthsIsTheShownDecimal) {
             EXPECT_EQ(e.Message, QString::fromUtf8(b.tekst)) << b.v;
         }
     }
+}
+
+// The rounding worked out in integers from the double's bits: the exact
+// value m x 2^-s rounded half away from zero, except that where the doubles
+// lie closer together than a hundredth, the nearest double to a half counts
+// as that half.
+Grosze DokladneGrosze(double v) {
+    int wykladnik = 0;
+    const double ulamek = std::frexp(std::fabs(v), &wykladnik);
+    const auto m = static_cast<unsigned long long>(std::ldexp(ulamek, 53)); // 2^52 <= m < 2^53
+    const int s = 53 - wykladnik;
+    using U = unsigned __int128;
+    Grosze g = 0;
+    if (s <= 0) {
+        g = static_cast<Grosze>((U{m} << -s) * 100);
+    } else {
+        const U sto = U{m} * 100;
+        const U q = sto >> s, r = sto - (q << s);
+        const U jednostka = U{1} << s; // the double's spacing above, in units of 2^-s, is 1
+        bool wGore = 2 * r >= jednostka;
+        // Spacing 2^-s below a hundredth: 2^s > 100.
+        if (!wGore && jednostka > 100) {
+            // The next half up, (2q + 1) / 200, lies within half the spacing
+            // above v.
+            const U pol = (2 * q + 1) << s, dwiesciem = U{200} * m;
+            const U doPolowy = pol - dwiesciem; // the half lies above v
+            wGore = doPolowy <= 100;
+        }
+        g = static_cast<Grosze>(q) + (wGore ? 1 : 0);
+    }
+    return v < 0 ? -g : g;
+}
+
+TEST(Kalkulacje, RoundingAgreesWithExactArithmetic) {
+    // Doubles of every size a box holds, and products as the boxes make them,
+    // with their neighbours.
+    std::mt19937_64 los(20261216);
+    std::uniform_real_distribution<double> potega(-3.0, std::log10(8.99e16));
+    std::uniform_int_distribution<long long> grosze(0, 9'000'000'000'000'000LL);
+    const double czynniki[] = {1.22, 1.07, 1.0 / 1.22, 1.07 / 1.22, 0.3937, 1 / 0.3937, 35.27396195, 2.2222};
+    long long rozne = 0;
+    for (int i = 0; i < 200000; ++i) {
+        double v = 0;
+        switch (i % 3) {
+        case 0: v = std::pow(10.0, potega(los)); break;
+        case 1: v = static_cast<double>(grosze(los) >> (los() % 40)) / 100.0; break;
+        default: v = static_cast<double>(grosze(los) >> (los() % 40)) / 100.0 * czynniki[i % 8]; break;
+        }
+        for (double w : {std::nextafter(v, 0.0), v, std::nextafter(v, 1e17)}) {
+            if (w >= 9.0e16 || w < 1e-3) continue;
+            const Grosze oczekiwane = DokladneGrosze(w);
+            if (NaGrosze(w) != oczekiwane || NaGrosze(-w) != -oczekiwane) {
+                if (++rozne <= 10)
+                    ADD_FAILURE() << std::setprecision(17) << w << ": " << NaGrosze(w) << " not " << oczekiwane;
+            }
+        }
+    }
+    // Each half-hundredth below 2^46 as the nearest double to it.
+    for (int i = 0; i < 100000; ++i) {
+        const long long k = grosze(los) % 7'036'874'417'766'400LL >> (los() % 46);
+        const double pol = std::strtod(
+            (std::to_string(k / 100) + "." + std::to_string(k % 100 / 10) + std::to_string(k % 10) + "5").c_str(),
+            nullptr);
+        if (pol >= 0x1p46) continue;
+        if (NaGrosze(pol) != k + 1 && ++rozne <= 10) ADD_FAILURE() << k << "5 thousandths";
+    }
+    EXPECT_EQ(rozne, 0);
 }
 
 TEST(Kalkulacje, TheFiveCategories) {
