@@ -375,11 +375,24 @@ int openToHold(const QByteArray& name) {
 
 namespace {
 
+int exchangeNames(const char* first, const char* second) {
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
+int (*exchangeCall)(const char*, const char*) = exchangeNames;
+
+// The hidden name a replaced file keeps until it is let go: out of the way
+// of the next pass (a leftover of a crash there is simply replaced).
+QByteArray asideName(const QString& path) {
+    const QFileInfo info(path);
+    return nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
+}
+
 // One new file given the old name, undone until kept.
 class Swap {
 public:
     Swap(const QString& newPath, const QString& oldPath, FileRelease* release)
-        : from_(nativeName(newPath)), to_(nativeName(oldPath)), oldPath_(oldPath), release_(release) {}
+        : from_(nativeName(newPath)), to_(nativeName(oldPath)), aside_(asideName(oldPath)), release_(release) {}
     Swap(const Swap&) = delete;
     Swap& operator=(const Swap&) = delete;
     ~Swap() {
@@ -387,72 +400,103 @@ public:
     }
 
     bool Make() {
-        held_ = release_ ? openToHold(to_) : -1;
+        struct stat st {};
+        const bool hadOld = ::lstat(to_.constData(), &st) == 0;
+        if (hadOld && release_) held_ = openToHold(to_);
         // Swapping the two names leaves the old name on a whole file at
         // every moment, as a rename does; but ext4 writes the new file's
         // data out inside a rename over an existing file (0.14 s for
         // 700 MB), and not inside a swap. The old file keeps a name until
         // the release has the new one on the disk. A swap can also be
         // swapped back.
-        if (held_ >= 0 && exchange()) {
-            exchanged_ = true;
-            return true;
+        if (held_ >= 0) {
+            if (exchangeCall(from_.constData(), to_.constData()) == 0) {
+                state_ = Exchanged;
+                return true;
+            }
+            qCDebug(lcQvnSearch) << "cannot swap" << from_ << "and" << to_ << std::strerror(errno);
+        }
+        // Without the swap (some network and FUSE file systems, older
+        // kernels) the old file first gets its hidden name too, a second
+        // link where the file system has them, so that it can be put back.
+        bool linked = false, movedAside = false;
+        if (hadOld) {
+            if (::unlink(aside_.constData()) != 0 && errno != ENOENT)
+                qCDebug(lcQvnSearch) << "cannot remove" << aside_ << std::strerror(errno);
+            linked = ::link(to_.constData(), aside_.constData()) == 0;
+            if (!linked) movedAside = ::rename(to_.constData(), aside_.constData()) == 0;
+            if (!linked && !movedAside)
+                qCDebug(lcQvnSearch) << "cannot keep" << to_ << "under" << aside_ << std::strerror(errno);
         }
         if (::rename(from_.constData(), to_.constData()) != 0) {
-            qCDebug(lcQvnSearch) << "cannot rename" << from_ << "to" << to_ << std::strerror(errno);
+            const int error = errno;
+            qCDebug(lcQvnSearch) << "cannot rename" << from_ << "to" << to_ << std::strerror(error);
+            if (linked) ::unlink(aside_.constData());
+            if (movedAside && ::rename(aside_.constData(), to_.constData()) != 0)
+                qCDebug(lcQvnSearch) << "cannot give" << to_ << "its old file back" << std::strerror(errno);
             giveHeld();
+            errno = error;
             return false;
         }
-        renamed_ = true;
+        state_ = !hadOld ? RenamedOverNothing : (linked || movedAside) ? RenamedKeptAside : RenamedOldGone;
         return true;
     }
 
     // The old file back under its name, the new one under its own again.
     bool Undo() {
         bool ok = false;
-        if (exchanged_) ok = exchange();
-        // A file renamed over has no name left to give back.
-        else if (renamed_ && held_ < 0) ok = ::rename(to_.constData(), from_.constData()) == 0;
+        switch (state_) {
+        case Exchanged: ok = exchangeCall(from_.constData(), to_.constData()) == 0; break;
+        case RenamedOverNothing: ok = ::rename(to_.constData(), from_.constData()) == 0; break;
+        case RenamedKeptAside:
+            if (::rename(to_.constData(), from_.constData()) != 0)
+                qCDebug(lcQvnSearch) << "cannot give" << from_ << "its new file back" << std::strerror(errno);
+            ok = ::rename(aside_.constData(), to_.constData()) == 0;
+            break;
+        case RenamedOldGone: // renamed over: no name is left to give back
+        case None: break;
+        }
         if (!ok) qCDebug(lcQvnSearch) << "cannot give" << to_ << "its old file back" << std::strerror(errno);
         giveHeld();
-        exchanged_ = renamed_ = false;
+        state_ = None;
         return ok;
     }
 
     // The replaced file goes to the release.
     void Keep() {
-        if (exchanged_) {
-            // Out of the way of the next pass, under a hidden name of its
-            // own (a leftover of a crash there is simply replaced).
-            const QFileInfo info(oldPath_);
-            const QByteArray aside =
-                nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
-            const bool moved = ::rename(from_.constData(), aside.constData()) == 0;
+        if (state_ == Exchanged) {
+            const bool moved = ::rename(from_.constData(), aside_.constData()) == 0;
             if (!moved) qCDebug(lcQvnSearch) << "cannot move the replaced" << to_ << "aside" << std::strerror(errno);
-            release_->HoldSwapped(held_, to_, moved ? aside : from_);
+            release_->HoldSwapped(held_, to_, moved ? aside_ : from_);
             held_ = -1;
+        } else if (state_ == RenamedKeptAside) {
+            if (held_ >= 0) {
+                release_->HoldSwapped(held_, to_, aside_);
+                held_ = -1;
+            } else if (::unlink(aside_.constData()) != 0) {
+                qCDebug(lcQvnSearch) << "cannot remove the replaced" << aside_ << std::strerror(errno);
+            }
         }
         giveHeld();
-        exchanged_ = renamed_ = false;
+        state_ = None;
     }
 
 private:
-    bool exchange() {
-        return ::renameat2(AT_FDCWD, from_.constData(), AT_FDCWD, to_.constData(), RENAME_EXCHANGE) == 0;
-    }
     // A file renamed over is freed by the release, not inside the rename.
     void giveHeld() {
         if (held_ >= 0) release_->Hold(held_);
         held_ = -1;
     }
-    QByteArray from_, to_;
-    QString oldPath_;
+    enum State { None, Exchanged, RenamedOverNothing, RenamedKeptAside, RenamedOldGone };
+    QByteArray from_, to_, aside_;
     FileRelease* release_;
-    int held_ = -1;
-    bool exchanged_ = false, renamed_ = false;
+    int held_ = -1; // the old file, open for the release (only with one)
+    State state_ = None;
 };
 
 } // namespace
+
+void SetExchangeCall(int (*call)(const char* first, const char* second)) { exchangeCall = call ? call : exchangeNames; }
 
 bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release) {
     Swap swap(newPath, oldPath, release);

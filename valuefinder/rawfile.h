@@ -460,11 +460,18 @@ private:
 // there instead of being freed inside the rename.
 bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release = nullptr);
 // Both new files take their old names, or neither: when the second cannot,
-// the first is given its old file back (a first file that was renamed over
-// a file it cannot give back is removed instead, so no file stays beside
-// one it was not written with). On failure *secondFailed tells which one
-// could not be renamed.
+// the first is given its old file back. Where the file system cannot swap
+// two names, an old file is kept under its hidden name before the rename,
+// so it can still be put back; a first file renamed over an old one that
+// could not be kept (no link, no rename) is removed instead, so no file
+// stays beside one it was not written with. On failure *secondFailed tells
+// which one could not be renamed.
 bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QString& newSecond,
                      const QString& oldSecond, FileRelease* release = nullptr, bool* secondFailed = nullptr);
+
+// For tests: the call that swaps two names (nullptr: renameat2 with
+// RENAME_EXCHANGE); one failing with EINVAL stands for a file system
+// without it.
+void SetExchangeCall(int (*call)(const char* first, const char* second));
 
 } // namespace qvn

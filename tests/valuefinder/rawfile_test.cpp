@@ -1,10 +1,15 @@
 #include "rawfile.h"
 #include "tempdir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,5 +264,84 @@ TEST(InputFile, ARegularFileReadsInBlockingMode) {
     EXPECT_EQ(file.Read(buf.data(), buf.size()), 100000u);
     EXPECT_EQ(buf, std::string(100000, 'z'));
 }
+
+// ---- replacing the pair of working files
+
+int noExchange(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+
+struct PairCase {
+    const char* name;
+    bool release;     // a release holds the replaced files
+    bool exchange;    // the file system can swap two names
+    bool oldFiles;    // there is an old pair to replace
+    bool secondThere; // the new second file is there to take its name
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacePairTest : public ::testing::TestWithParam<PairCase> {
+protected:
+    void SetUp() override {
+        if (!GetParam().exchange) qvn::SetExchangeCall(noExchange);
+    }
+    void TearDown() override { qvn::SetExchangeCall(nullptr); }
+    QStringList names() const {
+        QStringList n = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        n.sort();
+        return n;
+    }
+    TempDir dir;
+};
+
+TEST_P(ReplacePairTest, BothFilesOrNeitherAndNothingLeftBeside) {
+    const PairCase& c = GetParam();
+    if (c.oldFiles) {
+        dir.write("a", "old a");
+        dir.write("b", "old b");
+    }
+    dir.write("a2", "new a");
+    if (c.secondThere) dir.write("b2", "new b");
+    std::optional<qvn::FileRelease> release;
+    if (c.release) release.emplace();
+    bool secondFailed = false;
+    const bool ok = qvn::ReplaceFilePair(dir.file("a2"), dir.file("a"), dir.file("b2"), dir.file("b"),
+                                         release ? &*release : nullptr, &secondFailed);
+    EXPECT_EQ(ok, c.secondThere);
+    EXPECT_EQ(secondFailed, !c.secondThere);
+    if (c.secondThere) {
+        EXPECT_EQ(dir.read("a"), "new a");
+        EXPECT_EQ(dir.read("b"), "new b");
+    } else if (c.oldFiles) {
+        EXPECT_EQ(dir.read("a"), "old a");
+        EXPECT_EQ(dir.read("b"), "old b");
+    } else {
+        EXPECT_FALSE(dir.exists("a"));
+    }
+    // Once released, only the working names are left (and a new first file
+    // that did not take its name, for the caller to discard).
+    if (release) release->ReleaseInBackground();
+    QStringList expected;
+    if (c.secondThere || c.oldFiles) expected << QStringLiteral("a") << QStringLiteral("b");
+    if (!c.secondThere) expected.prepend(QStringLiteral("a2"));
+    expected.sort();
+    for (int i = 0; i < 500 && names() != expected; ++i) QThread::msleep(10);
+    EXPECT_EQ(names(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ReplacePairTest,
+                         ::testing::Values(PairCase{"Replaced", true, true, true, true},
+                                           PairCase{"Undone", true, true, true, false},
+                                           PairCase{"NoExchangeReplaced", true, false, true, true},
+                                           PairCase{"NoExchangeUndone", true, false, true, false},
+                                           PairCase{"NoReleaseReplaced", false, true, true, true},
+                                           PairCase{"NoReleaseUndone", false, true, true, false},
+                                           PairCase{"NoReleaseNoExchangeUndone", false, false, true, false},
+                                           PairCase{"FirstPairUndone", true, true, false, false},
+                                           PairCase{"FirstPairNoExchangeUndone", true, false, false, false},
+                                           PairCase{"FirstPairNoReleaseUndone", false, true, false, false}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "exceptions.h"
+#include "rawfile.h"
 #include "tempdir.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -363,49 +365,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- working files given up
 
+int noExchange(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+
 int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
 
 TEST_F(SearchTest, ReplacedAndDeletedFilesAreHeldUntilReleasedAndThenClosed) {
-    const int before = openFiles();
-    {
-        qvn::SnapshotSearch s(dir.path());
-        writeSave(bytes({1, 2, 3}));
-        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
-        s.EndPass();
-        // The second START replaces both files; the old ones stay open.
-        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
-        s.EndPass();
-        EXPECT_EQ(openFiles(), before + 2);
-        EXPECT_EQ(list(), listText({0, 1, 2}));
-        // Swapped out, the old files keep hidden names until released; then
-        // nothing is left beside the working files.
-        auto names = [&] {
-            QStringList n = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            n.removeAll(QFileInfo(save()).fileName());
-            n.sort();
-            return n;
-        };
-        const QStringList working{QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")};
-        EXPECT_EQ(names(), (QStringList{QStringLiteral(".plk_adr.tmp.old"), QStringLiteral(".sav_tm.sav.old"),
-                                        QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")}));
-        s.ReleaseReplacedFiles();
-        for (int i = 0; i < 1000 && names() != working; ++i) QThread::msleep(10);
-        EXPECT_EQ(names(), working);
-        EXPECT_EQ(list(), listText({0, 1, 2}));
-        // A pass right after another waits for the release of the names it writes.
-        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
-        s.EndPass();
-        s.Start(save(), qvn::ChangeVectorSearch, {}, view);
-        s.EndPass();
-        EXPECT_EQ(list(), listText({0, 1, 2}));
-        s.ReleaseReplacedFiles();
-        s.Reset();
-        EXPECT_FALSE(dir.exists(QStringLiteral("plk_adr.tmp")));
-        EXPECT_FALSE(dir.exists(QStringLiteral("sav_tm.sav")));
-        s.ReleaseReplacedFiles();
+    // Also where the file system cannot swap two names.
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchange" : "no exchange");
+        if (!exchange) qvn::SetExchangeCall(noExchange);
+        const int before = openFiles();
+        {
+            qvn::SnapshotSearch s(dir.path());
+            writeSave(bytes({1, 2, 3}));
+            s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+            s.EndPass();
+            // The second START replaces both files; the old ones stay open.
+            s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+            s.EndPass();
+            EXPECT_EQ(openFiles(), before + 2);
+            EXPECT_EQ(list(), listText({0, 1, 2}));
+            // Swapped out, the old files keep hidden names until released; then
+            // nothing is left beside the working files.
+            auto names = [&] {
+                QStringList n = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                n.removeAll(QFileInfo(save()).fileName());
+                n.sort();
+                return n;
+            };
+            const QStringList working{QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")};
+            EXPECT_EQ(names(), (QStringList{QStringLiteral(".plk_adr.tmp.old"), QStringLiteral(".sav_tm.sav.old"),
+                                            QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")}));
+            s.ReleaseReplacedFiles();
+            for (int i = 0; i < 1000 && names() != working; ++i) QThread::msleep(10);
+            EXPECT_EQ(names(), working);
+            EXPECT_EQ(list(), listText({0, 1, 2}));
+            // A pass right after another waits for the release of the names it writes.
+            s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+            s.EndPass();
+            s.Start(save(), qvn::ChangeVectorSearch, {}, view);
+            s.EndPass();
+            EXPECT_EQ(list(), listText({0, 1, 2}));
+            s.ReleaseReplacedFiles();
+            s.Reset();
+            EXPECT_FALSE(dir.exists(QStringLiteral("plk_adr.tmp")));
+            EXPECT_FALSE(dir.exists(QStringLiteral("sav_tm.sav")));
+            s.ReleaseReplacedFiles();
+        }
+        // The worker closed everything when the search went.
+        EXPECT_EQ(openFiles(), before);
+        qvn::SetExchangeCall(nullptr);
     }
-    // The worker closed everything when the search went.
-    EXPECT_EQ(openFiles(), before);
 }
 
 // ---- candidates that have no byte to compare
@@ -527,11 +540,18 @@ struct SwapFaultCase {
     const char* name;
     bool start;            // START, or a continue pass
     const char* vanishing; // the next file removed at the pass's last progress step
+    bool exchange;         // the file system can swap two names
 };
 
 void PrintTo(const SwapFaultCase& c, std::ostream* os) { *os << c.name; }
 
-class SwapFaultTest : public SearchTest, public ::testing::WithParamInterface<SwapFaultCase> {};
+class SwapFaultTest : public SearchTest, public ::testing::WithParamInterface<SwapFaultCase> {
+protected:
+    void SetUp() override {
+        if (!GetParam().exchange) qvn::SetExchangeCall(noExchange);
+    }
+    void TearDown() override { qvn::SetExchangeCall(nullptr); }
+};
 
 TEST_P(SwapFaultTest, TheWorkingFilesStayTheOldPairAndTheNextPassWorks) {
     const SwapFaultCase& c = GetParam();
@@ -571,16 +591,29 @@ TEST_P(SwapFaultTest, TheWorkingFilesStayTheOldPairAndTheNextPassWorks) {
     ASSERT_TRUE(next(qvn::ChangeVectorSearch, ChangeSign::Plus));
     EXPECT_EQ(list(), listText({0}));
     EXPECT_EQ(snapshot(), bytes({0x7F}));
+    // Released, the replaced files leave no hidden name behind.
+    search.ReleaseReplacedFiles();
+    const QStringList working{QStringLiteral("game.sav"), QStringLiteral("plk_adr.tmp"), QStringLiteral("sav_tm.sav")};
+    auto names = [&] {
+        QStringList n = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        n.sort();
+        return n;
+    };
+    for (int i = 0; i < 500 && names() != working; ++i) QThread::msleep(10);
+    EXPECT_EQ(names(), working);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SwapFaultTest,
-                         ::testing::Values(SwapFaultCase{"StartLosesItsList", true, "plk_adr2.tmp"},
-                                           SwapFaultCase{"StartLosesItsSnapshot", true, "sav_tm2.sav"},
-                                           SwapFaultCase{"ContinueLosesItsList", false, "plk_adr2.tmp"},
-                                           SwapFaultCase{"ContinueLosesItsSnapshot", false, "sav_tm2.sav"}),
-                         [](const ::testing::TestParamInfo<SwapFaultCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SwapFaultTest,
+    ::testing::Values(SwapFaultCase{"StartLosesItsList", true, "plk_adr2.tmp", true},
+                      SwapFaultCase{"StartLosesItsSnapshot", true, "sav_tm2.sav", true},
+                      SwapFaultCase{"ContinueLosesItsList", false, "plk_adr2.tmp", true},
+                      SwapFaultCase{"ContinueLosesItsSnapshot", false, "sav_tm2.sav", true},
+                      SwapFaultCase{"NoExchangeStartLosesItsList", true, "plk_adr2.tmp", false},
+                      SwapFaultCase{"NoExchangeStartLosesItsSnapshot", true, "sav_tm2.sav", false},
+                      SwapFaultCase{"NoExchangeContinueLosesItsList", false, "plk_adr2.tmp", false},
+                      SwapFaultCase{"NoExchangeContinueLosesItsSnapshot", false, "sav_tm2.sav", false}),
+    [](const ::testing::TestParamInfo<SwapFaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SearchTest, AFirstStartThatLosesItsListLeavesNoSnapshotEither) {
     writeSave(std::string(40, '\x05'));
