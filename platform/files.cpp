@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,42 +98,116 @@ QString CannotDeleteText(const QString& path, const QString& reason) {
     return joined(QStringLiteral("Nie można usunąć pliku"), path, reason);
 }
 
-void SaveBytesAtomic(const QString& path, const Bytes& data) {
+namespace {
+
+// Hands the content to the file, a piece at a time; raises on a failed write.
+using PutPiece = std::function<void(const char* data, std::size_t size)>;
+using Content = std::function<void(const PutPiece& put)>;
+
+EFCreateError createError(const QString& path, const QString& reason) {
+    return EFCreateError(CannotCreateText(path, reason));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The folder refuses a temporary file, so there is nothing to rename into
+// place: the file itself is written over, if it lets us. Not atomic, so the
+// room is reserved first, and a full disk fails before the old contents are
+// touched.
+void saveInPlace(const QString& path, std::size_t size, const Content& content) {
+    const QString folderRefuses =
+        SystemReason(EACCES) + QStringLiteral(" do katalogu ") + native(QFileInfo(path).absolutePath());
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        const int e = errno;
+        if (e == ENOENT) throw createError(path, folderRefuses);
+        if (e == EACCES || e == EPERM) throw createError(path, folderRefuses + QStringLiteral(" ani do pliku"));
+        throw createError(path, SystemReason(e));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw createError(path, SystemReason(errno));
+    if (!S_ISREG(st.st_mode)) throw createError(path, QStringLiteral("To nie jest zwykły plik"));
+    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        throw createError(path, SystemReason(errno));
+    off_t at = 0;
+    content([&](const char* data, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::pwrite(fd.get(), data, n, at);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) throw createError(path, SystemReason(w < 0 ? errno : ENOSPC));
+            data += w;
+            n -= static_cast<std::size_t>(w);
+            at += w;
+        }
+    });
+    if (::ftruncate(fd.get(), at) != 0 || ::fsync(fd.get()) != 0) throw createError(path, SystemReason(errno));
+    if (::close(fd.release()) != 0) throw createError(path, SystemReason(errno));
+    qCDebug(lcFiles) << "no temporary file beside" << path << "- written in place, not atomically";
+}
+
+void saveWhole(const QString& path, std::size_t size, const Content& content) {
     QSaveFile f(path);
     errno = 0;
     // Unbuffered, so a short write (a disk filling up) is seen as one.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw saveError(path, f, errno);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int e = errno;
+        if (f.error() == QFileDevice::OpenError && (e == EACCES || e == EPERM)) return saveInPlace(path, size, content);
+        // Refused before any temporary file: the file itself is a folder or
+        // may not be written.
+        if (f.error() == QFileDevice::WriteError)
+            throw createError(path, QFileInfo(path).isDir() ? SystemReason(EISDIR)
+                                                            : SystemReason(EACCES) + QStringLiteral(" do pliku"));
+        throw saveError(path, f, e);
+    }
     // A short write reaches the buffer whole; only the flush reports it,
     // and commit() would still rename the cut file into place.
+    content([&](const char* data, std::size_t n) {
+        errno = 0;
+        if (f.write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) throw saveError(path, f, errno);
+    });
     errno = 0;
-    if (f.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) || !f.flush())
-        throw saveError(path, f, errno);
+    if (!f.flush()) throw saveError(path, f, errno);
     errno = 0;
     if (!f.commit()) throw saveError(path, f, errno);
 }
 
+} // namespace
+
+void SaveBytesAtomic(const QString& path, const Bytes& data) {
+    saveWhole(path, data.size(), [&](const PutPiece& put) { put(data.data(), data.size()); });
+}
+
 void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines) {
-    QSaveFile f(path);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw saveError(path, f, errno);
-    constexpr size_t kPiece = 1 << 20;
-    Bytes piece;
-    piece.reserve(kPiece + 4096);
-    auto put = [&] {
-        errno = 0;
-        const bool whole =
-            f.write(piece.data(), static_cast<qint64>(piece.size())) == static_cast<qint64>(piece.size());
-        piece.clear();
-        if (!whole) throw saveError(path, f, errno);
-    };
-    for (const Bytes& l : lines) {
-        piece += l;
-        piece += "\r\n";
-        if (piece.size() >= kPiece) put();
-    }
-    put();
-    errno = 0;
-    if (!f.flush() || !f.commit()) throw saveError(path, f, errno);
+    std::size_t size = 0;
+    for (const Bytes& l : lines) size += l.size() + 2;
+    saveWhole(path, size, [&](const PutPiece& put) {
+        constexpr size_t kPiece = 1 << 20;
+        Bytes piece;
+        piece.reserve(kPiece + 4096);
+        for (const Bytes& l : lines) {
+            piece += l;
+            piece += "\r\n";
+            if (piece.size() >= kPiece) {
+                put(piece.data(), piece.size());
+                piece.clear();
+            }
+        }
+        put(piece.data(), piece.size());
+    });
 }
 
 InputFile::~InputFile() {

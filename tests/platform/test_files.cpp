@@ -1,5 +1,7 @@
 #include "exceptions.h"
 #include "files.h"
+#include "logcapture.h"
+#include "permissionchecks.h"
 #include "tempdir.h"
 
 #include <QDir>
@@ -78,6 +80,69 @@ TEST(AtomicSave, AnUnwritableFolderNamesTheFile) {
         FAIL() << "no error";
     } catch (const EFCreateError& e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("inside.ini"))) << e.Message.toStdString();
+    }
+}
+
+// A folder that refuses new files leaves no room for a temporary file: a
+// file that may be written is written in place, else the message says
+// which refused.
+TEST(AtomicSave, AReadOnlyFolderWritesAWritableFileInPlaceOrNamesWhatRefused) {
+    enum File { Writable, ReadOnly, Missing };
+    struct Case {
+        const char* name;
+        File file;
+        bool lines;           // through the line writer, else the byte writer
+        const char* refusing; // the reason after the folder's name; nullptr: the save lands
+    };
+    const Case cases[] = {
+        {"bytes into a writable file", Writable, false, nullptr},
+        {"lines into a writable file", Writable, true, nullptr},
+        {"a read-only file", ReadOnly, false, " ani do pliku"},
+        {"lines into a read-only file", ReadOnly, true, " ani do pliku"},
+        {"no file yet", Missing, false, ""},
+    };
+    // More than one piece of the line writer, and shorter than the old file
+    // in the short case: the old tail must go.
+    std::vector<Bytes> many(300000, Bytes("wiersz \xB9\xE6\xEA"));
+    const Bytes manyBytes = LineList::Join(many);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString folder = dir.file(QStringLiteral("folder"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/Kestrova.term");
+        const Bytes old = "the old contents, longer than the new ones\r\n";
+        if (c.file != Missing) dir.write(QStringLiteral("folder/Kestrova.term"), old);
+        if (c.file == ReadOnly) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        testing_support::LogCapture log(QStringLiteral("platform.files.debug=true"));
+        QString message;
+        {
+            testing_support::PermissionChecks checked;
+            try {
+                if (c.lines) SaveLinesAtomic(path, many);
+                else SaveBytesAtomic(path, "new\r\n");
+            } catch (const EFCreateError& e) {
+                message = e.Message;
+            }
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::string now = dir.read(QStringLiteral("folder/Kestrova.term"));
+        if (!c.refusing) {
+            EXPECT_EQ(message.toStdString(), "");
+            EXPECT_TRUE(now == (c.lines ? manyBytes : Bytes("new\r\n"))) << now.size() << " bytes";
+            EXPECT_TRUE(log.has(QStringLiteral("platform.files"), {path, QStringLiteral("not atomically")}));
+        } else {
+            EXPECT_EQ(message.toStdString(),
+                      QStringLiteral("Nie można utworzyć pliku %1: Brak dostępu do katalogu %2%3.")
+                          .arg(path, folder, QString::fromUtf8(c.refusing))
+                          .toStdString());
+            EXPECT_EQ(dir.exists(QStringLiteral("folder/Kestrova.term")), c.file != Missing);
+            EXPECT_TRUE(now == (c.file == Missing ? Bytes() : old));
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.file == Missing ? 0 : 1);
     }
 }
 
