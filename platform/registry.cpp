@@ -509,7 +509,7 @@ bool cleaned(const QString& file) {
 // only under the lock, so with the lock held no save is under way.
 void removeLeftoversOnce(const QString& file, bool locked) {
     const QString files[] = {file, RegistryStore::AutostartEntryPath(),
-                             SystemFolder() + QStringLiteral("/shell32.dll")};
+                             SystemFolder() + QLatin1Char('/') + StockShellLibraryName()};
     bool done = true;
     for (const QString& f : files) done = done && cleaned(f);
     if (done) return;
@@ -692,6 +692,12 @@ void RegistryStore::SyncAutostart(const RegistryHive& hive) {
         // autostart folder just does not start the program by itself.
         qCDebug(lcRegistry) << "autostart entry not written:" << e.Message;
     }
+}
+
+void RegistryStore::SaveUnderLock(const QString& path, const Bytes& data) {
+    StoreLock lock(Directory(), lockWaitMs);
+    if (!lock.ok()) throw lock.error(path);
+    SaveBytesAtomic(path, data);
 }
 
 void RegistryStore::SyncAutostart() {

@@ -89,6 +89,11 @@ public:
     // change of the Run value rewrites it; SyncAutostart() brings it in line
     // with the stored value under the lock (after a program was killed
     // between the two), errors only logged.
+    // Saves a file of the store's own folders (the stock icon library)
+    // under the store's lock, so that the leftover sweep never removes its
+    // temporary file; raises the lock's error or the save's.
+    static void SaveUnderLock(const QString& path, const Bytes& data);
+
     static QString AutostartEntryPath();
     static void SyncAutostart(const RegistryHive& currentUser);
     static void SyncAutostart();

@@ -3,6 +3,7 @@
 #include "files.h"
 #include "iconlibrarywriter.h"
 #include "logging.h"
+#include "registry.h"
 
 #include <QDir>
 #include <QIcon>
@@ -282,8 +283,6 @@ QImage Drawn(const StockIcon& s) {
 
 } // namespace
 
-QString StockShellLibraryName() { return QStringLiteral("shell32.dll"); }
-
 QImage StockShellIcon(int index) {
     if (index < 0 || index >= StockShellIconCount) return {};
     const StockIcon& s = kStock[index];
@@ -317,7 +316,9 @@ bool WriteStockShellLibrary(const QString& path) {
         icons.push_back(std::move(out));
     }
     try {
-        SaveBytesAtomic(path, BuildIconLibrary(icons));
+        // Under the store's lock, as every writer in the store's folders:
+        // the leftover sweep never takes a temporary file being written.
+        RegistryStore::SaveUnderLock(path, BuildIconLibrary(icons));
         return true;
     } catch (const std::exception& e) {
         qCDebug(lcIcons) << "stock icon library not written:" << e.what();

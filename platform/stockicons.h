@@ -3,6 +3,8 @@
 // desktop (folders, drives, network, printer, recycle bin, ...) at the
 // shell's icon indexes 0 to 44, taken from the desktop's icon theme where
 // one is installed, else drawn here.
+#include "winfolders.h"
+
 #include <QImage>
 #include <QString>
 
@@ -10,7 +12,6 @@ namespace plat {
 
 constexpr int StockShellIconCount = 45;
 
-QString StockShellLibraryName(); // "shell32.dll"
 // The 32 x 32 standard icon of a shell index.
 QImage StockShellIcon(int index);
 // Writes the library (all StockShellIconCount icons) to path; false when

@@ -11,6 +11,8 @@ QString WindowsFolder() { return RegistryStore::Directory() + QStringLiteral("/w
 
 QString SystemFolder() { return WindowsFolder() + QStringLiteral("/system"); }
 
+QString StockShellLibraryName() { return QStringLiteral("shell32.dll"); }
+
 QString FindInSystemFolder(const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return {};
     const QDir dir(SystemFolder());

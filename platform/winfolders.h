@@ -12,5 +12,7 @@ QString SystemFolder();
 // The file of that bare name in the system folder, its case ignored as
 // Windows ignores it; empty when there is none.
 QString FindInSystemFolder(const QString& name);
+// The bare name of the shell's icon library in the system folder.
+QString StockShellLibraryName(); // "shell32.dll"
 
 } // namespace plat

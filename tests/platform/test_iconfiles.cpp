@@ -4,6 +4,7 @@
 #include "extracticon.h"
 #include "iconfile.h"
 #include "iconimage.h"
+#include "registry.h"
 #include "stockicons.h"
 #include "winfolders.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <vector>
@@ -318,6 +320,31 @@ TEST_F(IconFiles, UnwritableStockLibraryIsLogged) {
     EXPECT_TRUE(
         log.has(QStringLiteral("platform.icons"), {QStringLiteral("not written"), QStringLiteral("shell32.dll")}))
         << log.dump();
+}
+
+// The library is written under the registry store's lock, as every file in
+// the store's folders, so the store's sweep of leftovers never takes its
+// temporary file: without the lock nothing is written.
+TEST_F(IconFiles, StockLibraryIsWrittenOnlyUnderTheStoresLock) {
+    TempRegistry registry;
+    ASSERT_TRUE(QDir().mkpath(plat::SystemFolder()));
+    const QString lib = plat::SystemFolder() + QLatin1Char('/') + plat::StockShellLibraryName();
+    static int locks = 0;
+    locks = 0;
+    plat::RegistryStore::SetLockCall([](int, int) {
+        ++locks;
+        errno = EIO;
+        return -1;
+    });
+    testing_support::LogCapture log(QStringLiteral("platform.icons.debug=true"));
+    const bool written = plat::WriteStockShellLibrary(lib);
+    plat::RegistryStore::SetLockCall(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_GE(locks, 1);
+    EXPECT_TRUE(QDir(plat::SystemFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(log.has(QStringLiteral("platform.icons"), {QStringLiteral("not written")})) << log.dump();
+    EXPECT_TRUE(plat::WriteStockShellLibrary(lib));
+    EXPECT_EQ(plat::IconCountOfFile(lib), plat::StockShellIconCount);
 }
 
 } // namespace
