@@ -4,6 +4,7 @@
 
 #include "contacts/nota_imieniny.h"
 #include "datetime.h"
+#include "formfont.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using testing_support::fake;
 
@@ -59,20 +62,19 @@ TEST_F(ZegarOkna, NewYearsEveOfALeapYear) {
 class TekstyOkna : public okno::OknoKontaktow, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        if (!QFontDatabase::hasFamily(QString::fromLatin1(GetParam())))
-            GTEST_SKIP() << GetParam() << " is not installed (scripts/dev installs it)";
+        ASSERT_TRUE(testing_support::FormFont::Installed(GetParam()));
         okno::OknoKontaktow::SetUp();
-        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QString::fromLatin1(GetParam()));
+        font.emplace(GetParam());
         QFont f(QStringLiteral("MS Sans Serif"));
         f.setPixelSize(11);
         QApplication::setFont(f);
     }
     void TearDown() override {
         okno::OknoKontaktow::TearDown();
-        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        font.reset();
         QApplication::setFont(QFont());
     }
+    std::optional<testing_support::FormFont> font;
     // The text's extent inside the label, and the label inside its room.
     static void expectFits(const QLabel* l, const QRect& room, const QString& what) {
         const int flags = int(l->alignment() & Qt::AlignHorizontal_Mask) | (l->wordWrap() ? Qt::TextWordWrap : 0);
@@ -113,9 +115,7 @@ TEST_P(TekstyOkna, TheNamesOfEveryDayOfALeapYearFitThePanel) {
     EXPECT_EQ(w.Label_wypisz2->font(), w.Label3->font());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, TekstyOkna, ::testing::Values("Liberation Sans", "DejaVu Sans"),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                             return QString::fromLatin1(i.param).remove(QLatin1Char(' ')).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Fonts, TekstyOkna, ::testing::ValuesIn(testing_support::FormFont::Families),
+                         testing_support::FormFont::TestName);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The about window, the version block of the built program file, help.
 #include "fakeseam.h"
 #include "files.h"
+#include "formfont.h"
 #include "registry.h"
 #include "tempdir.h"
 #include "versioninfo.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/stat.h>
 
 #include <functional>
@@ -162,16 +165,15 @@ TEST_F(About, HelpOpensThePageBesideTheProgramElseTheOnlineOne) {
 class AboutFonts : public About, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        if (!QFontDatabase::hasFamily(QString::fromLatin1(GetParam())))
-            GTEST_SKIP() << GetParam() << " is not installed (scripts/dev installs it)";
-        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QString::fromLatin1(GetParam()));
+        ASSERT_TRUE(testing_support::FormFont::Installed(GetParam()));
+        font.emplace(GetParam());
         About::SetUp();
     }
     void TearDown() override {
         About::TearDown();
-        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        font.reset();
     }
+    std::optional<testing_support::FormFont> font;
 };
 
 TEST_P(AboutFonts, TheAutostartCaptionIsShownWhole) {
@@ -183,10 +185,8 @@ TEST_P(AboutFonts, TheAutostartCaptionIsShownWhole) {
     EXPECT_LT(c->geometry().right(), w.GroupBox3->width() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, AboutFonts, ::testing::Values("Liberation Sans", "DejaVu Sans"),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                             return QString::fromLatin1(i.param).remove(QLatin1Char(' ')).toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Fonts, AboutFonts, ::testing::ValuesIn(testing_support::FormFont::Families),
+                         testing_support::FormFont::TestName);
 
 TEST(HelpPage, ShipsBesideTheProgram) {
     EXPECT_TRUE(plat::FileExists(QFileInfo(kProgram).absolutePath() + QStringLiteral("/index.html")));

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "trayer", "xdotool", "xwininfo"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/dev installs it)";
+                FAIL() << tool << " is not installed (scripts/dev installs it)";
         ASSERT_TRUE(sim.ok());
 
         // The X server tells its display number once it accepts clients.
