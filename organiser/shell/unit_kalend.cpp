@@ -114,6 +114,7 @@ void TForm_Kalendarz::FormCreate() {
 }
 
 void TForm_Kalendarz::FormShow() {
+    wynik_ = 0;
     UstawFormatDaty();
     plat::PlaceWindow(this, QCursor::pos() - QPoint(10, 10));
     const QString text = plat::Trim(Panel_Data->text());
@@ -149,6 +150,9 @@ void TForm_Kalendarz::ComboBox1Exit() {
 }
 
 void TForm_Kalendarz::SpinEdit_RokChange() {
+    // Once a result is set the panel holds the answer: the year box losing
+    // the focus as the picker closes must not move it.
+    if (wynik_ != 0) return;
     const int year = SpinEdit_Rok->Value();
     // 29 February carried into a year without it becomes the 28th, so the
     // grid and the year box never disagree.
@@ -162,13 +166,20 @@ void TForm_Kalendarz::FormKeyPress(QObject*, int key) {
     else if (key == 13) SetModalResult(1);
 }
 
-void TForm_Kalendarz::Button_OKClick() { SetModalResult(1); }
+void TForm_Kalendarz::Button_OKClick() {
+    // A click moves the focus to the button first, and the year box left so
+    // puts a year outside its bounds to the nearer one (also for a click
+    // made without the pointer).
+    if (SpinEdit_Rok->hasFocus()) Button_OK->setFocus(Qt::MouseFocusReason);
+    SpinEdit_Rok->Clamp();
+    SetModalResult(1);
+}
 void TForm_Kalendarz::Button_AnulujClick() { SetModalResult(2); }
 
 void TForm_Kalendarz::SetModalResult(int result) {
-    // A year still being typed is settled first, so OK always hands back a
-    // whole date.
-    if (result == 1) SpinEdit_Rok->Clamp();
+    // Enter accepts the date the panel shows, a year still being typed as
+    // it stands.
+    wynik_ = result;
     done(result);
 }
 

@@ -65,6 +65,7 @@ private:
 
     QString dzien_, miesiac_, rok_;
     int comboIndex_ = -1;
+    int wynik_ = 0; // the modal result once set
 };
 
 // The one picker that exists, or nullptr.

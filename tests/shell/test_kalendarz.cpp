@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -180,20 +181,53 @@ TEST_F(Kalendarz, TheYearBoxMovesTheGrid) {
     }
 }
 
-TEST_F(Kalendarz, OkSettlesAYearStillBeingTyped) {
-    for (int k : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        const Wynik r = pick(QStringLiteral("15.06.2024"), [&](TForm_Kalendarz& p) {
-            p.SpinEdit_Rok->lineEdit()->setText(QStringLiteral("19"));
-            key(p.SpinEdit_Rok, k);
+// A year typed outside the box's bounds: Enter hands back the date the
+// panel shows as it stands; OK takes the focus out of the year box first,
+// which puts the year to the nearer bound.
+TEST_F(Kalendarz, EnterGivesThePanelsDateAndOkTheYearAtItsBound) {
+    enum How { Return, KeypadEnter, OkClicked, OkPressed };
+    struct Case {
+        const char* typed;
+        How how;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0", Return, "15.12.1974"},    {"0", KeypadEnter, "15.12.1974"},  {"0", OkClicked, "15.12.1000"},
+        {"0", OkPressed, "15.12.1000"}, {"500", Return, "15.12.500"},      {"500", OkClicked, "15.12.1000"},
+        {"5000", Return, "15.12.5000"}, {"5000", OkClicked, "15.12.3000"}, {"", Return, "15.12.1000"},
+        {"", OkClicked, "15.12.1000"},  {"19", KeypadEnter, "15.12.19"},   {"2001", Return, "15.12.2001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.how));
+        QString shown;
+        const Wynik r = pick(QStringLiteral("15.12.1974"), [&](TForm_Kalendarz& p) {
+            QApplication::setActiveWindow(&p);
+            p.SpinEdit_Rok->setFocus();
+            // Typed over the whole year: an empty box on the way would count
+            // as 1000.
+            p.SpinEdit_Rok->lineEdit()->selectAll();
+            if (*c.typed) QTest::keyClicks(p.SpinEdit_Rok, QString::fromLatin1(c.typed));
+            else QTest::keyClick(p.SpinEdit_Rok, Qt::Key_Delete);
+            shown = p.Panel_Data->text();
+            switch (c.how) {
+            case Return: QTest::keyClick(p.SpinEdit_Rok, Qt::Key_Return); break;
+            case KeypadEnter: QTest::keyClick(p.SpinEdit_Rok, Qt::Key_Enter, Qt::KeypadModifier); break;
+            case OkClicked: QTest::mouseClick(p.Button_OK, Qt::LeftButton); break;
+            case OkPressed: // Tab past "Anuluj" to OK, then the space bar
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), p.Button_OK);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                break;
+            }
         });
         EXPECT_TRUE(r.accepted);
-        EXPECT_EQ(r.text, QStringLiteral("15.06.1000"));
+        EXPECT_EQ(r.text.toStdString(), c.text);
+        if (c.how == Return || c.how == KeypadEnter) {
+            EXPECT_EQ(r.text.toStdString(), shown.toStdString());
+        }
+        EXPECT_TRUE(r.destroyed);
     }
-    const Wynik r = pick(QStringLiteral("15.06.2024"), [&](TForm_Kalendarz& p) {
-        p.SpinEdit_Rok->lineEdit()->clear();
-        p.Button_OK->click();
-    });
-    EXPECT_EQ(r.text, QStringLiteral("15.06.1000"));
 }
 
 TEST_F(Kalendarz, TheYearBoxArrowsAndLeavingKeepToTheBounds) {
