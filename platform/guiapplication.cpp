@@ -15,11 +15,33 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTranslator>
 
 namespace plat {
 
+namespace {
+
+class FormStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override {
+        if ((element == SE_CheckBoxClickRect || element == SE_RadioButtonClickRect) && option) return option->rect;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
+} // namespace
+
+void UseFormStyle(QApplication& app) {
+    // Wrapped around the style the desktop chose; the application owns it.
+    if (!dynamic_cast<FormStyle*>(app.style())) app.setStyle(new FormStyle(app.style()->name()));
+}
+
 void InitQtApplication(QApplication& app) {
+    UseFormStyle(app);
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_pl", "qt_pl"}) {
         auto* t = new QTranslator(&app);

@@ -10,6 +10,12 @@ namespace plat {
 // mapped to installed ones, and the desktop as the production seam.
 void InitQtApplication(QApplication& app);
 
+// The forms' style (part of InitQtApplication): a check box or radio
+// button answers the pointer, and reports its extent to assistive tools,
+// over its whole rectangle as the forms lay it out, not only over its mark
+// and caption.
+void UseFormStyle(QApplication& app);
+
 // The program's icon for its windows and for the desktop: set as the
 // application's window icon and stored, when it differs, as
 // <name>.png in the user's hicolor icon theme (32 and 48 pixels), so that

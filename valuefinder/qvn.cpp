@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
 
 TForm1* Form1 = nullptr;
 
@@ -47,8 +50,24 @@ QLineEdit* edit(QWidget* parent, int x, int y, int w, int h, const char* name) {
     return e;
 }
 
-QListWidget* listBox(QWidget* parent, int x, int y, int w, int h, const char* name) {
-    auto* l = new QListWidget(parent);
+// A list box whose selection the user moves with the keys (arrows, Home,
+// End, the page keys, a typed letter) tells it as a click does; loading or
+// clearing it tells nothing.
+class KeyedListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> OnKeyMove;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int before = TForm1::ItemIndex(this);
+        QListWidget::keyPressEvent(e);
+        if (TForm1::ItemIndex(this) != before && OnKeyMove) plat::Guarded(OnKeyMove);
+    }
+};
+
+QListWidget* listBox(QWidget* parent, int x, int y, int w, int h, const char* name, QListWidget* l = nullptr) {
+    if (!l) l = new QListWidget(parent);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(x, y, w, h);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,7 +157,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) c->setEnabled(false);
 
     GroupBox4 = group(this, 152, 8, 305, 161, QStringLiteral("Znalezione adresy"), "GroupBox4");
-    ListBox2 = listBox(GroupBox4, 8, 16, 281, 105, "ListBox2");
+    auto* results = new KeyedListBox(GroupBox4);
+    results->OnKeyMove = [this] { ListBox2Click(); };
+    ListBox2 = listBox(GroupBox4, 8, 16, 281, 105, "ListBox2", results);
     Button3 = button(GroupBox4, 16, 128, 75, 25, QStringLiteral("START"), "Button3");
     Button4 = button(GroupBox4, 104, 128, 75, 25, QStringLiteral("RESET"), "Button4");
     Button5 = button(GroupBox4, 192, 128, 97, 25, QStringLiteral("KONTYNUACJA"), "Button5");

@@ -2,6 +2,7 @@
 #include "resetseam.h"
 
 #include "application.h"
+#include "guiapplication.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    plat::UseFormStyle(app);
     plat::setSeam(&testing_support::fake());
     plat::SetActiveWindowSource([]() -> QWidget* { return QApplication::activeWindow(); });
     ::testing::UnitTest::GetInstance()->listeners().Append(new testing_support::ResetSeam);

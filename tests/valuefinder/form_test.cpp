@@ -5,6 +5,8 @@
 #include "fakeseam.h"
 #include "tempdir.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -44,6 +47,8 @@ void doubleClick(QWidget* w) {
                   Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
+
+int pickedRow(const TForm1& f) { return TForm1::ItemIndex(f.ListBox2); }
 
 class FormTest : public ::testing::Test {
 protected:
@@ -228,6 +233,64 @@ TEST_F(FormTest, ASearchNarrowsTheCandidatesAndAClickPicksOne) {
     emit form->ListBox2->itemClicked(form->ListBox2->item(1));
     EXPECT_EQ(form->Edit2->text(), "9");
     EXPECT_TRUE(fake().boxes.empty());
+}
+
+// The keys that move the result list's selection pick a candidate as a
+// click does; a list filled or cleared by a pass picks none.
+TEST_F(FormTest, MovingThroughTheResultsWithTheKeysPicksTheCandidate) {
+    std::string save(40, '\x01');
+    choose(saveIn(QStringLiteral("g"), save));
+    mode(1);
+    form->Button3->click();
+    rewrite(std::string(40, '\x02'));
+    form->Button10->click();
+    form->Button10->click();
+    form->Edit6->setText(QStringLiteral("1"));
+    form->Button5->click();
+    ASSERT_EQ(form->ListBox2->count(), 40);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->ListBox2->setFocus();
+    EXPECT_EQ(form->Edit2->text(), QString()) << "a filled list picks nothing";
+    struct Step {
+        int key;
+        const char* edit2;
+    };
+    const Step steps[] = {{Qt::Key_Down, nullptr},     {Qt::Key_Down, nullptr},  {Qt::Key_End, "39"},
+                          {Qt::Key_Up, "38"},          {Qt::Key_Home, "0"},      {Qt::Key_Down, "1"},
+                          {Qt::Key_PageDown, nullptr}, {Qt::Key_PageUp, nullptr}};
+    for (const Step& s : steps) {
+        QTest::keyClick(form->ListBox2, Qt::Key(s.key));
+        const int row = pickedRow(*form);
+        SCOPED_TRACE(s.key);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(form->Edit2->text(), QString::number(row));
+        if (s.edit2) {
+            EXPECT_EQ(form->Edit2->text(), QString::fromLatin1(s.edit2));
+        }
+    }
+    // A new pass fills the list anew and Reset clears it: Edit2 keeps the pick.
+    const QString picked = form->Edit2->text();
+    rewrite(std::string(40, '\x02'));
+    form->Button10->click(); // "="
+    form->Button5->click();
+    EXPECT_EQ(form->ListBox2->count(), 40);
+    EXPECT_EQ(form->Edit2->text(), picked);
+    form->Button4->click();
+    EXPECT_EQ(form->ListBox2->count(), 0);
+    EXPECT_EQ(form->Edit2->text(), picked);
+}
+
+// The three settings boxes are as wide on the screen as the form lays them
+// out: assistive tools get the whole box, not its mark and caption only.
+TEST_F(FormTest, TheSettingsBoxesReportTheirWholeWidth) {
+    form->show();
+    for (QCheckBox* c : {form->CheckBox1, form->CheckBox2, form->CheckBox3}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->rect(), QRect(c->mapToGlobal(QPoint(0, 0)), c->size())) << c->objectName().toStdString();
+    }
+    EXPECT_EQ(form->CheckBox2->width(), 97);
 }
 
 TEST_F(FormTest, MoreThanFiftyCandidatesShowOnlyTheirCount) {
