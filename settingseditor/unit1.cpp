@@ -28,8 +28,10 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 
 TForm1* Form1 = nullptr;
 const QString HomePageAddress = QStringLiteral("https://www.example.com/vardel2/");
@@ -94,6 +96,9 @@ QLineEdit* MakeEditPanel(QWidget* parent, QFrame*& panel, const char* panelName,
     auto* e = new QLineEdit(panel);
     e->setObjectName(QString::fromLatin1(editName));
     e->setGeometry(editLeft, 0, editWidth, editHeight);
+    // No limit of its own (Qt's default would cut a stored text at 32767
+    // characters, and an apply would then write the cut text back).
+    e->setMaxLength(std::numeric_limits<int>::max());
     return e;
 }
 
@@ -134,6 +139,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildAboutPage();
     BindRows();
     FitCaptions();
+    OrderTabs();
     PageControl1->setCurrentWidget(OProgramie);
     plat::CentreWindow(this);
     qApp->installEventFilter(this);
@@ -496,6 +502,22 @@ void TForm1::BuildAboutPage() {
         U("Część opcji wymaga by system został ponownie załadowany do pamięci. Nie można używać niniejszego "
           "programu wyłącznie na własną odpowiedzialność. Jeśli Twój system padnie będzie to również moja "
           "wina. W takim wypadku przepraszam, errare humanum est."));
+}
+
+void TForm1::OrderTabs() {
+    // The tab bar's scroll arrows (shown where a font leaves the captions no
+    // room) are for the pointer; the keys move between pages.
+    for (QToolButton* b : PageControl1->tabBar()->findChildren<QToolButton*>()) b->setFocusPolicy(Qt::NoFocus);
+    // The frame's buttons were made before the pages' controls: they go
+    // after them, so Tab runs from the tab bar through the shown page to
+    // the buttons and back to the tab bar.
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus && w != ZastosujButton && w != OdczytajButton && w != CloseButton) last = w;
+    if (!last) return;
+    setTabOrder(last, ZastosujButton);
+    setTabOrder(ZastosujButton, OdczytajButton);
+    setTabOrder(OdczytajButton, CloseButton);
 }
 
 void TForm1::FitCaptions() {

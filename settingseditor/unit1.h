@@ -246,6 +246,7 @@ private:
     void BuildAboutPage();
     void BindRows();
     void FitCaptions();
+    void OrderTabs();
     void FormCreateIcons();
     void TrackHint(QWidget* control);
     static void SetTag(QObject* control, int tag);

@@ -19,8 +19,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <memory>
 
 using namespace vardel2_test;
@@ -242,6 +246,72 @@ TEST_F(Window, MenuDelayShowsALongerStoredTextWholeAndTypesNoFurther) {
     for (const char* d : {"2", "3", "4", "5"}) Type(e, Qt::Key_0, QString::fromLatin1(d));
     EXPECT_EQ(e->text(), QStringLiteral("1234"));
     EXPECT_EQ(e->maxLength(), 4);
+}
+
+// A stored text longer than Qt's default limit of an edit is shown whole,
+// and a change made and taken back writes it back byte for byte.
+TEST_F(Window, AnEditHoldsAStoredTextOfAnyLength) {
+    Bytes owner;
+    while (owner.size() < 200000) owner += "W\xB3\xB9\x9C\xE6iciel ";
+    owner.resize(200000);
+    PutAll({{HKEY_LOCAL_MACHINE, kCurrentVersion, "RegisteredOwner", REG_SZ, owner}});
+    Open();
+    QLineEdit* e = form->RegisteredOwnerEdit;
+    EXPECT_EQ(e->text().size(), 200000);
+    EXPECT_TRUE(e->text() == plat::fromCp1250(owner));
+    e->setCursorPosition(static_cast<int>(e->text().size()));
+    Type(e, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(e->text().size(), 200001);
+    Type(e, Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(form->ChangeCount, 2);
+    form->ZastosujButton->click();
+    const std::optional<plat::RegValue> stored = Value(HKEY_LOCAL_MACHINE, kCurrentVersion, "RegisteredOwner");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->data.size(), owner.size());
+    EXPECT_TRUE(stored->data == owner);
+}
+
+// Tab runs from the tab bar through the shown page's controls to the
+// buttons and back to the tab bar; Shift+Tab the same way back.
+TEST_F(Window, TabRunsFromTheTabBarThroughThePageToTheButtons) {
+    Open();
+    QApplication::setActiveWindow(form.get());
+    QWidget* bar = form->PageControl1->tabBar();
+    for (QWidget* page : {form->MenuStart, form->Ikony}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        form->PageControl1->setCurrentWidget(page);
+        for (const bool back : {false, true}) {
+            SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+            bar->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), bar);
+            std::vector<QWidget*> seen;
+            for (int i = 0; i < 200; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+                if (QApplication::focusWidget() == bar) break;
+                seen.push_back(QApplication::focusWidget());
+            }
+            ASSERT_EQ(QApplication::focusWidget(), bar) << "the cycle does not come back to the tab bar";
+            if (back) std::reverse(seen.begin(), seen.end());
+            // The page's controls, then "Odczytaj" and "Zamknij" ("Zastosuj"
+            // is disabled with nothing pending).
+            ASSERT_GE(seen.size(), 3u);
+            EXPECT_EQ(seen[seen.size() - 2], form->OdczytajButton);
+            EXPECT_EQ(seen[seen.size() - 1], form->CloseButton);
+            for (size_t i = 0; i + 2 < seen.size(); ++i)
+                EXPECT_TRUE(page->isAncestorOf(seen[i]))
+                    << i << " " << seen[i]->objectName().toStdString() << " " << seen[i]->metaObject()->className();
+        }
+    }
+    // With a change pending "Zastosuj" comes before them.
+    form->PageControl1->setCurrentWidget(form->MenuStart);
+    form->ZastosujButton->setEnabled(true);
+    form->OdczytajButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->OdczytajButton, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->ZastosujButton);
+    QTest::keyClick(form->ZastosujButton, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form->MenuStart->isAncestorOf(QApplication::focusWidget()));
+    form->ZastosujButton->setEnabled(false);
 }
 
 TEST_F(Window, MenuDelayFallbackMarksOnlyAfterTyping) {
