@@ -1,13 +1,22 @@
-// Another process for the placement test: opens one window of a program the
-// way the program does, on the real display, and prints the X window of its
-// client area once it is shown. Built once per program.
+// Another process for the tests on a real desktop: opens one window of a
+// program the way the program does, on the real display, and prints the X
+// window of its client area once it is shown; the keyboard cases then print
+// what the keys did (the picker's answer, Edit2's text, the focus). Built
+// once per program.
 #include "fakeseam.h"
 #include "guiapplication.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -26,6 +35,11 @@
 #endif
 
 namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
 
 // Prints the window with the caption once it is visible.
 void report(const QString& caption) {
@@ -88,6 +102,15 @@ int main(int argc, char** argv) {
             QString date = QStringLiteral("24.03.2024");
             KalendarzWybierz(0, date);
         };
+    } else if (is("datepicker-answer")) {
+        // As a caller hands 15.12.1974 over; prints what it gets back.
+        caption = QStringLiteral("Kalendarz");
+        open = [] {
+            QString date = QStringLiteral("15.12.1974");
+            const bool accepted = KalendarzWybierz(0, date);
+            // The test ends the peer once it has read this.
+            say(QStringLiteral("answer %1 %2").arg(accepted ? 1 : 0).arg(date));
+        };
     }
 #elif defined(PEER_VARDEL2)
     TForm1 form;
@@ -95,6 +118,22 @@ int main(int argc, char** argv) {
     if (is("main")) {
         caption = QStringLiteral("Vardelmonter Windows 98");
         open = [&] { form.show(); };
+    } else if (is("focus")) {
+        // Every focus change: the control, and the page it is on ("-" when
+        // on none).
+        caption = QStringLiteral("Vardelmonter Windows 98");
+        open = [&] {
+            QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+                if (!now) return;
+                QString page = QStringLiteral("-");
+                for (QWidget* w = now->parentWidget(); w; w = w->parentWidget())
+                    if (form.PageControl1->indexOf(w) >= 0) page = w->objectName();
+                const QString name = now->objectName().isEmpty() ? QString::fromLatin1(now->metaObject()->className())
+                                                                 : now->objectName();
+                say(QStringLiteral("focus %1 %2").arg(name, page));
+            });
+            form.show();
+        };
     } else if (is("iconpicker")) {
         caption = QStringLiteral("Zmień ikonę");
         open = [&] {
@@ -109,6 +148,24 @@ int main(int argc, char** argv) {
     if (is("main")) {
         caption = QStringLiteral("Quorvane ALPHA 0.01");
         open = [&] { form.show(); };
+    } else if (is("results")) {
+        // START by value over 40 bytes lists all 40 addresses; the
+        // list has the focus, and every text of Edit2 is printed.
+        caption = QStringLiteral("Quorvane ALPHA 0.01");
+        open = [&] {
+            const QString save = seam.programFolder + QStringLiteral("game.sav");
+            QFile f(save);
+            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(40, '\x01')) != 40) std::exit(3);
+            f.close();
+            QDir::setCurrent(seam.programFolder);
+            form.SaveFileName = save;
+            form.show();
+            form.RadioGroup1->Item(1)->click();
+            form.Button3Click();
+            QObject::connect(form.Edit2, &QLineEdit::textChanged, [](const QString& t) { say("Edit2 " + t); });
+            form.ListBox2->setFocus();
+            say(QStringLiteral("listed %1").arg(form.ListBox2->count()));
+        };
     } else if (is("about")) {
         caption = QStringLiteral("About");
         open = [&] {

@@ -1,8 +1,9 @@
 // The windows of the three programs under Xvfb with the openbox window
 // manager: a window the programs centre has its frame, title bar included,
 // in the middle of the desktop; a placed one has its frame's corner there.
-#include "tempdir.h"
 #include "otherprocess.h"
+#include "tempdir.h"
+#include "xdesktop.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -18,71 +19,12 @@
 
 namespace {
 
-constexpr int kScreenW = 1280, kScreenH = 1024;
+constexpr int kScreenW = testing_support::XDesktop::Width, kScreenH = testing_support::XDesktop::Height;
 
 using testing_support::waitFor;
+using testing_support::XDesktop;
 
-void stop(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
-
-struct Desktop {
-    testing_support::TempDir runtime, config;
-    QProcess xvfb, wm;
-    QProcessEnvironment env;
-    QString error;
-
-    QString run(const QString& program, const QStringList& args) {
-        return testing_support::RunTool(env, program, args);
-    }
-    bool start() {
-        for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop", "xdotool"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                return error =
-                           QString::fromLatin1(tool) + QStringLiteral(" is not installed (scripts/dev installs it)"),
-                       false;
-        // The X server tells its display number once it accepts clients.
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("%1x%2x24").arg(kScreenW).arg(kScreenH), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-        if (!xvfb.waitForStarted(10000) || !waitFor(
-                                               [&] {
-                                                   xvfb.waitForReadyRead(100);
-                                                   return xvfb.canReadLine();
-                                               },
-                                               30000))
-            return error = QStringLiteral("Xvfb did not start"), false;
-        env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed()));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        wm.setProcessEnvironment(env);
-        wm.start(QStringLiteral("openbox"), {});
-        // Running once it has announced itself on the root window.
-        if (!wm.waitForStarted(10000) ||
-            !waitFor(
-                [&] {
-                    return run(QStringLiteral("xprop"),
-                               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                        .contains(QStringLiteral("window id"));
-                },
-                30000))
-            return error = QStringLiteral("openbox did not start"), false;
-        return true;
-    }
-    ~Desktop() {
-        stop(wm);
-        stop(xvfb);
-    }
-};
+void stop(QProcess& p) { XDesktop::stop(p); }
 
 // A window's client area on the screen and the frame the manager gave it.
 struct Measured {
@@ -94,10 +36,7 @@ struct Measured {
 
 class Placement : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        desktop = std::make_unique<Desktop>();
-        if (!desktop->start()) return;
-    }
+    static void SetUpTestSuite() { desktop = std::make_unique<XDesktop>(); }
     static void TearDownTestSuite() { desktop.reset(); }
 
     void SetUp() override {
@@ -167,12 +106,12 @@ protected:
         return {(kScreenW - frame.width()) / 2, (kScreenH - frame.height()) / 2};
     }
 
-    static std::unique_ptr<Desktop> desktop;
+    static std::unique_ptr<XDesktop> desktop;
     testing_support::TempDir folder, registry;
     QProcess peer;
 };
 
-std::unique_ptr<Desktop> Placement::desktop;
+std::unique_ptr<XDesktop> Placement::desktop;
 
 struct Centred {
     const char* program;

@@ -1,0 +1,231 @@
+// The keyboard on a real desktop (Xvfb with openbox, keys pressed through
+// the X server): the date picker's Enter and OK with a year out of bounds,
+// the value finder's result list moved by the keys, and the settings
+// editor's Tab cycle.
+#include "otherprocess.h"
+#include "tempdir.h"
+#include "xdesktop.h"
+
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testing_support::waitFor;
+using testing_support::XDesktop;
+
+class Keys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = std::make_unique<XDesktop>(); }
+    static void TearDownTestSuite() { desktop.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(desktop->error.isEmpty()) << desktop->error.toStdString();
+        folder.write(QStringLiteral("Kestrova.ini"), "[Terminy]\r\nAUTOTERMINY=0\r\n");
+        QProcessEnvironment env = desktop->env;
+        env.insert(QStringLiteral("REGISTRY_STORE_DIR"), registry.file(QStringLiteral("store")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), registry.file(QStringLiteral("config")));
+        peer.setProcessEnvironment(env);
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    void TearDown() override { XDesktop::stop(peer); }
+
+    // Starts the peer, gives its window the focus and answers the window.
+    QString open(const char* program, const char* window) {
+        peer.start(QString::fromLocal8Bit(program), {QString::fromLatin1(window), folder.folder()});
+        if (!peer.waitForStarted(20000)) return {};
+        const QString id = line(60000);
+        if (id.isEmpty()) return {};
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        waitFor(
+            [&] {
+                return xdotool({QStringLiteral("getactivewindow")}).trimmed().toULongLong() ==
+                       id.toULongLong(nullptr, 16);
+            },
+            5000);
+        return id;
+    }
+    // The peer's next line, or empty after ms.
+    QString line(int ms = 10000) {
+        waitFor(
+            [&] {
+                peer.waitForReadyRead(50);
+                return peer.canReadLine();
+            },
+            ms, 10);
+        return peer.canReadLine() ? QString::fromLocal8Bit(peer.readLine()).trimmed() : QString();
+    }
+    // The next line that starts so, skipping others.
+    QString lineStarting(const QString& start, int ms = 10000) {
+        for (int i = 0; i < 50; ++i) {
+            const QString l = line(ms);
+            if (l.isEmpty() || l.startsWith(start)) return l;
+        }
+        return {};
+    }
+    QString xdotool(const QStringList& args) { return desktop->run(QStringLiteral("xdotool"), args); }
+    void keys(const QStringList& names) {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names);
+    }
+    void type(const QString& text) {
+        if (!text.isEmpty()) xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+    }
+    // The client area's corner on the screen.
+    QPoint corner(const QString& id) {
+        const QString info = desktop->run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        auto number = [&](const char* label) {
+            return QRegularExpression(QString::fromLatin1(label) + QStringLiteral(R"(:\s+(-?\d+))"))
+                .match(info)
+                .captured(1)
+                .toInt();
+        };
+        return {number("Absolute upper-left X"), number("Absolute upper-left Y")};
+    }
+
+    static std::unique_ptr<XDesktop> desktop;
+    testing_support::TempDir folder, registry;
+    QProcess peer;
+};
+
+std::unique_ptr<XDesktop> Keys::desktop;
+
+// ---- the date picker
+
+struct YearCase {
+    const char* typed;
+    bool enter; // Enter in the year box, else a click on OK
+    const char* answer;
+};
+
+void PrintTo(const YearCase& c, std::ostream* os) { *os << c.typed << (c.enter ? " Enter" : " OK"); }
+
+class PickerYear : public Keys, public ::testing::WithParamInterface<YearCase> {};
+
+// Typed into the year box: Enter hands back the date the panel shows; a
+// click on OK first puts the year to the nearer bound.
+TEST_P(PickerYear, EnterGivesThePanelsDateAndOkTheBound) {
+    const YearCase& c = GetParam();
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
+    const QString id = open(PEER_KESTROVA, "datepicker-answer");
+    ASSERT_FALSE(id.isEmpty()) << "the picker was not shown";
+    // From "Anuluj" past OK, the month box and the grid to the year, whose
+    // text the Tab selects.
+    keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")});
+    type(QString::fromLatin1(c.typed));
+    if (c.enter) {
+        keys({QStringLiteral("Return")});
+    } else {
+        // OK stands at 88, 7 (62 x 23) in the picker.
+        const QPoint ok = corner(id) + QPoint(88 + 31, 7 + 11);
+        xdotool({QStringLiteral("mousemove"), QString::number(ok.x()), QString::number(ok.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
+    }
+    EXPECT_EQ(lineStarting(QStringLiteral("answer")).toStdString(), std::string("answer 1 ") + c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, PickerYear,
+                         ::testing::Values(YearCase{"0", true, "15.12.1974"}, YearCase{"0", false, "15.12.1000"},
+                                           YearCase{"500", true, "15.12.500"}, YearCase{"500", false, "15.12.1000"},
+                                           YearCase{"5000", true, "15.12.5000"}, YearCase{"5000", false, "15.12.3000"}),
+                         [](const ::testing::TestParamInfo<YearCase>& i) {
+                             return std::string("Year") + i.param.typed + (i.param.enter ? "Enter" : "Ok");
+                         });
+
+// ---- the value finder's result list
+
+TEST_F(Keys, TheResultListPicksTheCandidateTheKeysMoveTo) {
+    const QString id = open(PEER_QVN, "results");
+    ASSERT_FALSE(id.isEmpty()) << "the value finder was not shown";
+    ASSERT_EQ(lineStarting(QStringLiteral("listed")), QStringLiteral("listed 40"));
+    keys({QStringLiteral("Down")});
+    EXPECT_TRUE(lineStarting(QStringLiteral("Edit2")).startsWith(QStringLiteral("Edit2 ")));
+    struct Step {
+        const char* key;
+        const char* edit2;
+    };
+    for (const Step& s : {Step{"End", "39"}, Step{"Up", "38"}, Step{"Home", "0"}, Step{"Down", "1"}}) {
+        keys({QString::fromLatin1(s.key)});
+        EXPECT_EQ(lineStarting(QStringLiteral("Edit2")).toStdString(), std::string("Edit2 ") + s.edit2) << s.key;
+    }
+    keys({QStringLiteral("Next")}); // Page Down
+    const QString paged = lineStarting(QStringLiteral("Edit2"));
+    EXPECT_GT(paged.section(QLatin1Char(' '), 1).toInt(), 1) << paged.toStdString();
+}
+
+// ---- the settings editor's Tab cycle
+
+class TabCycle : public Keys {
+protected:
+    // Where the focus is once a key has moved it: the last focus line, when
+    // no further line comes for a moment (activating the window can report
+    // a focus of its own).
+    QString focusAfter(const QString& key) {
+        keys({key});
+        QString last = lineStarting(QStringLiteral("focus"), 5000);
+        for (;;) {
+            peer.waitForReadyRead(200);
+            if (!peer.canReadLine()) return last;
+            const QString l = line(0);
+            if (l.startsWith(QStringLiteral("focus"))) last = l;
+        }
+    }
+    void drain() {
+        while (peer.waitForReadyRead(300) || peer.canReadLine())
+            while (peer.canReadLine()) peer.readLine();
+    }
+    // The focus lines up to the tab bar's, the key pressed before each.
+    QStringList cycle(const QString& key) {
+        QStringList seen;
+        for (int i = 0; i < 80; ++i) {
+            const QString l = focusAfter(key);
+            seen << l;
+            if (l.isEmpty() || l == kBar) break;
+        }
+        return seen;
+    }
+    const QString kBar = QStringLiteral("focus qt_tabwidget_tabbar -");
+};
+
+TEST_F(TabCycle, FromTheTabBarThroughThePageToTheButtons) {
+    const QString id = open(PEER_VARDEL2, "focus");
+    ASSERT_FALSE(id.isEmpty()) << "the settings editor was not shown";
+    drain();
+    QString l;
+    for (int i = 0; i < 80 && l != kBar; ++i) l = focusAfter(QStringLiteral("Tab"));
+    ASSERT_EQ(l, kBar) << "Tab never reaches the tab bar";
+    struct Page {
+        const char* keys; // pressed on the tab bar to show the page
+        const char* name;
+    };
+    // The window opens on the last page, "O programie".
+    for (const Page& p : {Page{"Left Left Left Left Left Left Left Left", "MenuStart"},
+                          Page{"Right Right Right Right Right", "Ikony"}}) {
+        SCOPED_TRACE(p.name);
+        keys(QString::fromLatin1(p.keys).split(QLatin1Char(' ')));
+        drain();
+        for (const bool back : {false, true}) {
+            SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+            QStringList seen = cycle(back ? QStringLiteral("shift+Tab") : QStringLiteral("Tab"));
+            ASSERT_FALSE(seen.isEmpty());
+            ASSERT_EQ(seen.takeLast(), kBar) << seen.join(QStringLiteral(" | ")).toStdString();
+            if (back) std::reverse(seen.begin(), seen.end());
+            // The page's controls, then "Odczytaj" and "Zamknij" ("Zastosuj"
+            // is disabled with nothing pending).
+            ASSERT_GE(seen.size(), 3) << seen.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(seen[seen.size() - 2], QStringLiteral("focus OdczytajButton -"));
+            EXPECT_EQ(seen[seen.size() - 1], QStringLiteral("focus CloseButton -"));
+            for (qsizetype i = 0; i + 2 < seen.size(); ++i)
+                EXPECT_TRUE(seen[i].endsWith(QLatin1Char(' ') + QString::fromLatin1(p.name))) << seen[i].toStdString();
+        }
+    }
+}
+
+} // namespace
