@@ -2,9 +2,7 @@
 // the X server): the date picker's Enter and OK with a year out of bounds,
 // the value finder's result list moved by the keys, and the settings
 // editor's Tab cycle.
-#include "otherprocess.h"
-#include "tempdir.h"
-#include "xdesktop.h"
+#include "peerdesktop.h"
 
 #include <QPoint>
 #include <QProcess>
@@ -20,29 +18,12 @@
 namespace {
 
 using testing_support::waitFor;
-using testing_support::XDesktop;
 
-class Keys : public ::testing::Test {
+class Keys : public PeerOnDesktop {
 protected:
-    static void SetUpTestSuite() { desktop = std::make_unique<XDesktop>(); }
-    static void TearDownTestSuite() { desktop.reset(); }
-
-    void SetUp() override {
-        ASSERT_TRUE(desktop->error.isEmpty()) << desktop->error.toStdString();
-        folder.write(QStringLiteral("Kestrova.ini"), "[Terminy]\r\nAUTOTERMINY=0\r\n");
-        QProcessEnvironment env = desktop->env;
-        env.insert(QStringLiteral("REGISTRY_STORE_DIR"), registry.file(QStringLiteral("store")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), registry.file(QStringLiteral("config")));
-        peer.setProcessEnvironment(env);
-        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
-    void TearDown() override { XDesktop::stop(peer); }
-
     // Starts the peer, gives its window the focus and answers the window.
     QString open(const char* program, const char* window) {
-        peer.start(QString::fromLocal8Bit(program), {QString::fromLatin1(window), folder.folder()});
-        if (!peer.waitForStarted(20000)) return {};
-        const QString id = line(60000);
+        const QString id = startPeer(program, window);
         if (id.isEmpty()) return {};
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
         waitFor(
@@ -52,16 +33,6 @@ protected:
             },
             5000);
         return id;
-    }
-    // The peer's next line, or empty after ms.
-    QString line(int ms = 10000) {
-        waitFor(
-            [&] {
-                peer.waitForReadyRead(50);
-                return peer.canReadLine();
-            },
-            ms, 10);
-        return peer.canReadLine() ? QString::fromLocal8Bit(peer.readLine()).trimmed() : QString();
     }
     // The next line that starts so, skipping others.
     QString lineStarting(const QString& start, int ms = 10000) {
@@ -89,13 +60,7 @@ protected:
         };
         return {number("Absolute upper-left X"), number("Absolute upper-left Y")};
     }
-
-    static std::unique_ptr<XDesktop> desktop;
-    testing_support::TempDir folder, registry;
-    QProcess peer;
 };
-
-std::unique_ptr<XDesktop> Keys::desktop;
 
 // ---- the date picker
 

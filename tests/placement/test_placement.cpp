@@ -1,9 +1,7 @@
 // The windows of the three programs under Xvfb with the openbox window
 // manager: a window the programs centre has its frame, title bar included,
 // in the middle of the desktop; a placed one has its frame's corner there.
-#include "otherprocess.h"
-#include "tempdir.h"
-#include "xdesktop.h"
+#include "peerdesktop.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -22,9 +20,6 @@ namespace {
 constexpr int kScreenW = testing_support::XDesktop::Width, kScreenH = testing_support::XDesktop::Height;
 
 using testing_support::waitFor;
-using testing_support::XDesktop;
-
-void stop(QProcess& p) { XDesktop::stop(p); }
 
 // A window's client area on the screen and the frame the manager gave it.
 struct Measured {
@@ -34,35 +29,9 @@ struct Measured {
     QRect frame() const { return client.adjusted(-left, -top, right, bottom); }
 };
 
-class Placement : public ::testing::Test {
+class Placement : public PeerOnDesktop {
 protected:
-    static void SetUpTestSuite() { desktop = std::make_unique<XDesktop>(); }
-    static void TearDownTestSuite() { desktop.reset(); }
-
-    void SetUp() override {
-        // A desktop that cannot be had is a failure, never a silent skip.
-        ASSERT_TRUE(desktop->error.isEmpty()) << desktop->error.toStdString();
-        folder.write(QStringLiteral("Kestrova.ini"), "[Terminy]\r\nAUTOTERMINY=0\r\n");
-        QProcessEnvironment env = desktop->env;
-        env.insert(QStringLiteral("REGISTRY_STORE_DIR"), registry.file(QStringLiteral("store")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), registry.file(QStringLiteral("config")));
-        peer.setProcessEnvironment(env);
-        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    }
-    void TearDown() override { stop(peer); }
-
-    // Starts the peer and gives the X window of the shown window.
-    QString open(const char* program, const char* window) {
-        peer.start(QString::fromLocal8Bit(program), {QString::fromLatin1(window), folder.folder()});
-        if (!peer.waitForStarted(20000)) return {};
-        waitFor(
-            [&] {
-                peer.waitForReadyRead(100);
-                return peer.canReadLine();
-            },
-            60000);
-        return QString::fromLatin1(peer.readLine().trimmed());
-    }
+    QString open(const char* program, const char* window) { return startPeer(program, window); }
     Measured measure(const QString& id) {
         Measured m;
         const QString info = desktop->run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
@@ -105,13 +74,7 @@ protected:
     static QPoint centred(const QRect& frame) {
         return {(kScreenW - frame.width()) / 2, (kScreenH - frame.height()) / 2};
     }
-
-    static std::unique_ptr<XDesktop> desktop;
-    testing_support::TempDir folder, registry;
-    QProcess peer;
 };
-
-std::unique_ptr<XDesktop> Placement::desktop;
 
 struct Centred {
     const char* program;
