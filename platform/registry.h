@@ -85,15 +85,15 @@ public:
     // then stays as it was.
     static bool Update(HKEY root, const std::function<bool(RegistryHive&)>& change);
 
-    // The XDG autostart entry that mirrors the organiser's Run value. A
-    // change of the Run value rewrites it; SyncAutostart() brings it in line
-    // with the stored value under the lock (after a program was killed
-    // between the two), errors only logged.
     // Saves a file of the store's own folders (the stock icon library)
     // under the store's lock, so that the leftover sweep never removes its
     // temporary file; raises the lock's error or the save's.
     static void SaveUnderLock(const QString& path, const Bytes& data);
 
+    // The XDG autostart entry that mirrors the organiser's Run value. A
+    // change of the Run value rewrites it; SyncAutostart() brings it in line
+    // with the stored value under the lock (after a program was killed
+    // between the two), errors only logged.
     static QString AutostartEntryPath();
     static void SyncAutostart(const RegistryHive& currentUser);
     static void SyncAutostart();

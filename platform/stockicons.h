@@ -3,8 +3,6 @@
 // desktop (folders, drives, network, printer, recycle bin, ...) at the
 // shell's icon indexes 0 to 44, taken from the desktop's icon theme where
 // one is installed, else drawn here.
-#include "winfolders.h"
-
 #include <QImage>
 #include <QString>
 

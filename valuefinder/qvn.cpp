@@ -14,8 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,9 +50,9 @@ QLineEdit* edit(QWidget* parent, int x, int y, int w, int h, const char* name) {
     return e;
 }
 
-// A list box whose selection the user moves with the keys (arrows, Home,
-// End, the page keys, a typed letter) tells it as a click does; loading or
-// clearing it tells nothing.
+// A list box that tells OnKeyMove when the user moves its selection with
+// the keys (arrows, Home, End, the page keys, a typed letter), as a click
+// tells its own handler; loading or clearing it tells nothing.
 class KeyedListBox : public QListWidget {
 public:
     using QListWidget::QListWidget;
@@ -66,8 +66,8 @@ protected:
     }
 };
 
-QListWidget* listBox(QWidget* parent, int x, int y, int w, int h, const char* name, QListWidget* l = nullptr) {
-    if (!l) l = new QListWidget(parent);
+KeyedListBox* listBox(QWidget* parent, int x, int y, int w, int h, const char* name) {
+    auto* l = new KeyedListBox(parent);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(x, y, w, h);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -157,9 +157,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) c->setEnabled(false);
 
     GroupBox4 = group(this, 152, 8, 305, 161, QStringLiteral("Znalezione adresy"), "GroupBox4");
-    auto* results = new KeyedListBox(GroupBox4);
+    KeyedListBox* results = listBox(GroupBox4, 8, 16, 281, 105, "ListBox2");
     results->OnKeyMove = [this] { ListBox2Click(); };
-    ListBox2 = listBox(GroupBox4, 8, 16, 281, 105, "ListBox2", results);
+    ListBox2 = results;
     Button3 = button(GroupBox4, 16, 128, 75, 25, QStringLiteral("START"), "Button3");
     Button4 = button(GroupBox4, 104, 128, 75, 25, QStringLiteral("RESET"), "Button4");
     Button5 = button(GroupBox4, 192, 128, 97, 25, QStringLiteral("KONTYNUACJA"), "Button5");
