@@ -1,5 +1,6 @@
 // The line reader and the code page every text file is read in: lines
-// split, joined and split again are the same lines; bytes that travel
+// split, joined and split again are the same lines; any bytes joined as one
+// line read back as one line; bytes that travel
 // through a widget's text come back unchanged.
 #include "cp1250.h"
 #include "files.h"
@@ -13,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<plat::Bytes> lines = plat::LineList::Split(text);
     for (const plat::Bytes& l : lines) FUZZ_CHECK(l.find_first_of("\r\n") == plat::Bytes::npos);
     FUZZ_CHECK(plat::LineList::Split(plat::LineList::Join(lines)) == lines);
+    // Any bytes as one line stay one line of their length.
+    const std::vector<plat::Bytes> one = plat::LineList::Split(plat::LineList::Join({plat::Bytes(text)}));
+    FUZZ_CHECK(one.size() == 1 && one[0].size() == text.size());
 
     FUZZ_CHECK(plat::toCp1250(plat::fromCp1250(text)) == text);
 

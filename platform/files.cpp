@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <utility>
@@ -42,6 +44,17 @@ QString joined(const QString& what, const QString& path, const QString& reason) 
     if (!path.isEmpty()) t += QLatin1Char(' ') + native(path);
     if (!reason.isEmpty()) t += QStringLiteral(": ") + reason;
     return t + QLatin1Char('.');
+}
+
+// A line of a line-based file never holds a line end of its own, or the
+// record would split on the next read: a stray CR or LF becomes a blank,
+// byte for byte, so fixed-width records keep their length.
+void appendLine(Bytes& out, const Bytes& line) {
+    const size_t from = out.size();
+    out += line;
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    out += "\r\n";
 }
 
 bool saveLeftover(const QString& name, const QString& base) {
@@ -123,54 +136,159 @@ private:
     int fd_;
 };
 
+int reserveRoom(int fd, off_t size) { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }
+
+std::atomic<ReserveCall> reserveCall{reserveRoom};
+std::atomic<WriteAtCall> writeAtCall{::pwrite};
+
+// The folder a save really goes to: QSaveFile writes beside a link's
+// target, and a folder reached through a link is named as itself.
+QString realFolder(const QString& path) {
+    const QFileInfo fi(path);
+    const QString target = fi.exists() ? fi.canonicalFilePath() : QString();
+    if (!target.isEmpty()) return QFileInfo(target).absolutePath();
+    const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? fi.absolutePath() : folder;
+}
+
+QString folderRefusesText(const QString& path) {
+    return SystemReason(EACCES) + QStringLiteral(" do katalogu ") + native(realFolder(path));
+}
+
+// Whether this process may make a file in the folder, by its effective
+// rights (AT_EACCESS): what a save of its own would meet there.
+bool folderTakesNewFiles(const QString& path) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(realFolder(path)).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// A failed write of the in-place save; errno of the failing call.
+struct WriteFailed {
+    int err;
+};
+
+void writeAt(int fd, const char* data, std::size_t n, off_t at, off_t* done = nullptr) {
+    while (n > 0) {
+        const ssize_t w = writeAtCall.load()(fd, data, n, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) throw WriteFailed{w < 0 ? errno : ENOSPC};
+        data += w;
+        n -= static_cast<std::size_t>(w);
+        at += w;
+        if (done) *done = at;
+    }
+}
+
+// Writes the bytes of the content that fall in [from, to), each at its
+// own offset; *done follows the end of what was written.
+void writeRange(int fd, const Content& content, off_t from, off_t to, off_t* done) {
+    off_t pos = 0;
+    content([&](const char* data, std::size_t n) {
+        const off_t end = pos + static_cast<off_t>(n);
+        const off_t a = std::max(pos, from), b = std::min(end, to);
+        if (a < b) writeAt(fd, data + (a - pos), static_cast<std::size_t>(b - a), a, done);
+        pos = end;
+    });
+}
+
+bool readWhole(int fd, Bytes& out, off_t size) {
+    out.resize(static_cast<std::size_t>(size));
+    off_t at = 0;
+    while (at < size) {
+        const ssize_t r = ::pread(fd, out.data() + at, static_cast<std::size_t>(size - at), at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) errno = EIO; // cut short while read
+        if (r <= 0) return false;
+        at += r;
+    }
+    return true;
+}
+
 // The folder refuses a temporary file, so there is nothing to rename into
-// place: the file itself is written over, if it lets us. Not atomic, so the
-// room is reserved first, and a full disk fails before the old contents are
-// touched.
+// place: the file itself is written over, if it lets us. Not atomic, so a
+// refusal must come before the old bytes are touched where it can: room is
+// reserved first, and the part beyond the old end is written before the
+// rest. A write that fails over the old bytes puts them back from a copy
+// read first; only when that fails too may the file be damaged. A kill or
+// a power cut midway is beyond this.
 void saveInPlace(const QString& path, std::size_t size, const Content& content) {
-    const QString folderRefuses =
-        SystemReason(EACCES) + QStringLiteral(" do katalogu ") + native(QFileInfo(path).absolutePath());
-    Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
         const int e = errno;
-        if (e == ENOENT) throw createError(path, folderRefuses);
-        if (e == EACCES || e == EPERM) throw createError(path, folderRefuses + QStringLiteral(" ani do pliku"));
+        if (e == ENOENT) throw createError(path, folderRefusesText(path));
+        if (e == EACCES || e == EPERM)
+            throw createError(path, folderRefusesText(path) + QStringLiteral(" ani do pliku"));
         throw createError(path, SystemReason(e));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) throw createError(path, SystemReason(errno));
     if (!S_ISREG(st.st_mode)) throw createError(path, QStringLiteral("To nie jest zwykły plik"));
-    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
+    const off_t oldSize = st.st_size, newSize = static_cast<off_t>(size);
+    Bytes old;
+    if (!readWhole(fd.get(), old, oldSize)) throw createError(path, SystemReason(errno));
+    if (newSize > 0 && reserveCall.load()(fd.get(), newSize) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
         throw createError(path, SystemReason(errno));
-    off_t at = 0;
-    content([&](const char* data, std::size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::pwrite(fd.get(), data, n, at);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) throw createError(path, SystemReason(w < 0 ? errno : ENOSPC));
-            data += w;
-            n -= static_cast<std::size_t>(w);
-            at += w;
+
+    // Beyond the old end: a full disk or a size limit stops here, and
+    // cutting the file back leaves it as it was.
+    if (newSize > oldSize) {
+        try {
+            writeRange(fd.get(), content, oldSize, newSize, nullptr);
+        } catch (const WriteFailed& w) {
+            if (::ftruncate(fd.get(), oldSize) == 0) throw createError(path, SystemReason(w.err));
+            qCDebug(lcFiles) << "in-place save of" << path << "failed; its old length not restored";
+            throw createError(path, SystemReason(w.err) + QStringLiteral("; plik mógł zostać uszkodzony"));
         }
-    });
-    if (::ftruncate(fd.get(), at) != 0 || ::fsync(fd.get()) != 0) throw createError(path, SystemReason(errno));
-    if (::close(fd.release()) != 0) throw createError(path, SystemReason(errno));
-    qCDebug(lcFiles) << "no temporary file beside" << path << "- written in place, not atomically";
+    }
+    off_t touched = 0; // old bytes written over so far
+    int err = 0;
+    try {
+        writeRange(fd.get(), content, 0, std::min(oldSize, newSize), &touched);
+        if (newSize < oldSize) {
+            if (::ftruncate(fd.get(), newSize) != 0) throw WriteFailed{errno};
+            touched = oldSize;
+        }
+        if (::fsync(fd.get()) != 0) throw WriteFailed{errno};
+    } catch (const WriteFailed& w) {
+        err = w.err;
+    }
+    if (err == 0) {
+        if (::close(fd.release()) != 0) throw createError(path, SystemReason(errno));
+        qCDebug(lcFiles) << "no temporary file beside" << path << "- written in place, not atomically";
+        return;
+    }
+    // Put the old bytes back: the length first, then what was written over.
+    try {
+        if (::ftruncate(fd.get(), oldSize) != 0) throw WriteFailed{errno};
+        writeAt(fd.get(), old.data(), static_cast<std::size_t>(std::min(touched, oldSize)), 0);
+        if (::fsync(fd.get()) != 0) throw WriteFailed{errno};
+    } catch (const WriteFailed&) {
+        qCDebug(lcFiles) << "in-place save of" << path << "failed midway; its old contents not put back";
+        throw createError(path, SystemReason(err) + QStringLiteral("; plik mógł zostać uszkodzony"));
+    }
+    qCDebug(lcFiles) << "in-place save of" << path << "failed; its old contents put back";
+    throw createError(path, SystemReason(err));
 }
 
-void saveWhole(const QString& path, std::size_t size, const Content& content) {
+void saveWhole(const QString& path, std::size_t size, const Content& content, InPlace inPlace) {
     QSaveFile f(path);
     errno = 0;
     // Unbuffered, so a short write (a disk filling up) is seen as one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int e = errno;
-        if (f.error() == QFileDevice::OpenError && (e == EACCES || e == EPERM)) return saveInPlace(path, size, content);
+        if (f.error() == QFileDevice::OpenError && (e == EACCES || e == EPERM)) {
+            if (inPlace == InPlace::Refused) throw createError(path, folderRefusesText(path));
+            return saveInPlace(path, size, content);
+        }
         // Refused before any temporary file: the file itself is a folder or
-        // may not be written.
-        if (f.error() == QFileDevice::WriteError)
-            throw createError(path, QFileInfo(path).isDir() ? SystemReason(EISDIR)
-                                                            : SystemReason(EACCES) + QStringLiteral(" do pliku"));
+        // may not be written (QSaveFile asks access(), by the real user).
+        // Whether the folder would take one is told as well, so the
+        // message is the same whoever runs the program.
+        if (f.error() == QFileDevice::WriteError) {
+            if (QFileInfo(path).isDir()) throw createError(path, SystemReason(EISDIR));
+            if (!folderTakesNewFiles(path))
+                throw createError(path, folderRefusesText(path) + QStringLiteral(" ani do pliku"));
+            throw createError(path, SystemReason(EACCES) + QStringLiteral(" do pliku"));
+        }
         throw saveError(path, f, e);
     }
     // A short write reaches the buffer whole; only the flush reports it,
@@ -187,27 +305,33 @@ void saveWhole(const QString& path, std::size_t size, const Content& content) {
 
 } // namespace
 
-void SaveBytesAtomic(const QString& path, const Bytes& data) {
-    saveWhole(path, data.size(), [&](const PutPiece& put) { put(data.data(), data.size()); });
+void SetReserveCall(ReserveCall call) { reserveCall = call ? call : reserveRoom; }
+void SetWriteAtCall(WriteAtCall call) { writeAtCall = call ? call : ::pwrite; }
+
+void SaveBytesAtomic(const QString& path, const Bytes& data, InPlace inPlace) {
+    saveWhole(
+        path, data.size(), [&](const PutPiece& put) { put(data.data(), data.size()); }, inPlace);
 }
 
-void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines) {
+void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines, InPlace inPlace) {
     std::size_t size = 0;
     for (const Bytes& l : lines) size += l.size() + 2;
-    saveWhole(path, size, [&](const PutPiece& put) {
-        constexpr size_t kPiece = 1 << 20;
-        Bytes piece;
-        piece.reserve(kPiece + 4096);
-        for (const Bytes& l : lines) {
-            piece += l;
-            piece += "\r\n";
-            if (piece.size() >= kPiece) {
-                put(piece.data(), piece.size());
-                piece.clear();
+    saveWhole(
+        path, size,
+        [&](const PutPiece& put) {
+            constexpr size_t kPiece = 1 << 20;
+            Bytes piece;
+            piece.reserve(kPiece + 4096);
+            for (const Bytes& l : lines) {
+                appendLine(piece, l);
+                if (piece.size() >= kPiece) {
+                    put(piece.data(), piece.size());
+                    piece.clear();
+                }
             }
-        }
-        put(piece.data(), piece.size());
-    });
+            put(piece.data(), piece.size());
+        },
+        inPlace);
 }
 
 InputFile::~InputFile() {
@@ -336,10 +460,7 @@ Bytes LineList::Join(const std::vector<Bytes>& lines) {
     for (const Bytes& l : lines) n += l.size() + 2;
     Bytes out;
     out.reserve(n);
-    for (const Bytes& l : lines) {
-        out += l;
-        out += "\r\n";
-    }
+    for (const Bytes& l : lines) appendLine(out, l);
     return out;
 }
 

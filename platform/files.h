@@ -1,22 +1,42 @@
 #pragma once
 // Whole-file reads and writes. A file rewritten whole is written to a
 // temporary file beside it and renamed into place, so a crash or a full
-// disk leaves the old file as it was. Readers never wait: a named pipe,
-// a folder or a device where a file is expected is a file that cannot be
-// read.
+// disk leaves the old file as it was. Where the folder refuses a temporary
+// file, a file that only its own program reads may be written over in
+// place instead: room is reserved first, the part beyond the old end is
+// written first, and a write that fails puts the old bytes back (the
+// message adds that the file may be damaged only when even that fails);
+// a kill or a power cut midway can still leave it half new. Readers never
+// wait: a named pipe, a folder or a device where a file is expected is a
+// file that cannot be read.
 #include "cp1250.h"
 
 #include <QString>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace plat {
 
+// Whether a save may write the file over in place where its folder
+// refuses a temporary file. Files that other programs read without a lock
+// (the registry store's) are only ever replaced by a rename.
+enum class InPlace { Allowed, Refused };
+
 // Raises EFCreateError naming the file when it cannot be written whole.
-void SaveBytesAtomic(const QString& path, const Bytes& data);
+void SaveBytesAtomic(const QString& path, const Bytes& data, InPlace inPlace = InPlace::Allowed);
 // The same for lines, each followed by CR LF, written in pieces so that a
-// large file needs no second copy in memory.
-void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines);
+// large file needs no second copy in memory. A CR or LF inside a line is
+// written as a blank, so no line can split.
+void SaveLinesAtomic(const QString& path, const std::vector<Bytes>& lines, InPlace inPlace = InPlace::Allowed);
+
+// For the tests: the calls the in-place save reserves room and writes
+// with, fallocate(FALLOC_FL_KEEP_SIZE) and pwrite when null; they fail as
+// those do, with -1 and errno.
+using ReserveCall = int (*)(int fd, off_t size);
+using WriteAtCall = ssize_t (*)(int fd, const void* data, size_t size, off_t offset);
+void SetReserveCall(ReserveCall call);
+void SetWriteAtCall(WriteAtCall call);
 // nullopt when the file is missing or cannot be read; *reason (when given)
 // then holds why, in Polish.
 std::optional<Bytes> ReadBytes(const QString& path, QString* reason = nullptr);
@@ -68,7 +88,8 @@ private:
 };
 
 // Lines of a cp1250 text file: CR LF, a lone CR and a lone LF each end a
-// line; written back with CR LF after every line.
+// line; written back with CR LF after every line (a CR or LF inside a line
+// as a blank).
 class LineList {
 public:
     std::vector<Bytes> lines;

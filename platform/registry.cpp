@@ -595,7 +595,8 @@ bool RegistryStore::Update(HKEY root, const std::function<bool(RegistryHive&)>& 
     if (fileIsReadOnly(file))
         throw ERegistryException(QStringLiteral("Plik rejestru %1 jest tylko do odczytu.").arg(nativeName(file)));
     try {
-        SaveBytesAtomic(file, hive.Serialize(RootNameFor(root)));
+        // Readers in other programs take no lock and rely on the rename.
+        SaveBytesAtomic(file, hive.Serialize(RootNameFor(root)), InPlace::Refused);
     } catch (const Exception& e) {
         throw ERegistryException(e.Message);
     }
@@ -697,7 +698,7 @@ void RegistryStore::SyncAutostart(const RegistryHive& hive) {
 void RegistryStore::SaveUnderLock(const QString& path, const Bytes& data) {
     StoreLock lock(Directory(), lockWaitMs);
     if (!lock.ok()) throw lock.error(path);
-    SaveBytesAtomic(path, data);
+    SaveBytesAtomic(path, data, InPlace::Refused);
 }
 
 void RegistryStore::SyncAutostart() {

@@ -82,12 +82,14 @@ public:
     // result when change() answers true. Raises ERegistryException when the
     // lock cannot be taken (also when another program holds it longer than
     // the wait) or the file cannot be read, parsed or written; the old file
-    // then stays as it was.
+    // then stays as it was. The file is only ever replaced by a rename: a
+    // folder that refuses a new file refuses the change.
     static bool Update(HKEY root, const std::function<bool(RegistryHive&)>& change);
 
     // Saves a file of the store's own folders (the stock icon library)
     // under the store's lock, so that the leftover sweep never removes its
-    // temporary file; raises the lock's error or the save's.
+    // temporary file, and replaced by a rename only, as the hives are;
+    // raises the lock's error or the save's.
     static void SaveUnderLock(const QString& path, const Bytes& data);
 
     // The XDG autostart entry that mirrors the organiser's Run value. A

@@ -29,7 +29,12 @@ void TLogFile::Add(const QString& Msg, const QString& Data) {
 }
 
 void TLogFile::SaveTo(const QString& FileName) {
-    LineList out;
-    for (const QString& l : Lines) out.lines.push_back(toCp1250(l));
-    out.SaveToFile(FileName);
+    // A log to be read, not a file of records: a modem's answer keeps the
+    // line ends it came with inside its entry.
+    Bytes out;
+    for (const QString& l : Lines) {
+        out += toCp1250(l);
+        out += "\r\n";
+    }
+    SaveBytesAtomic(FileName, out);
 }

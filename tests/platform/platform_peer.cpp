@@ -4,7 +4,9 @@
 // N bytes atomically and prints the error text, if any; "run PATH" sets
 // (and "run -" deletes) the Run value "Kestrova" and is killed between
 // storing the file and mirroring the value; "lock S" holds the store's lock
-// for S seconds, printing "locked" once it has it.
+// for S seconds, printing "locked" once it has it; "update NAME" stores the
+// value NAME under HKEY_CURRENT_USER\Software\Peers and prints the store's
+// error text, if any.
 #include "datetime.h"
 #include "exceptions.h"
 #include "files.h"
@@ -64,6 +66,19 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[2], "-") == 0) reg.DeleteValue(QStringLiteral("Kestrova"));
         else reg.WriteString(QStringLiteral("Kestrova"), QString::fromLocal8Bit(argv[2]));
         return 0; // never reached when the value changed
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "update") == 0) {
+        try {
+            plat::RegistryStore::Update(plat::HKEY_CURRENT_USER, [&](plat::RegistryHive& h) {
+                plat::RegKey& k = h.create("Software\\Peers");
+                k.values.push_back(plat::RegValue{argv[2], plat::REG_SZ, "peer"});
+                return true;
+            });
+        } catch (const plat::Exception& e) {
+            std::printf("%s\n", e.Message.toUtf8().constData());
+            return 3;
+        }
+        return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "lock") == 0) {
         QDir().mkpath(plat::RegistryStore::Directory());

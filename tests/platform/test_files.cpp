@@ -1,3 +1,4 @@
+#include "asnobody.h"
 #include "exceptions.h"
 #include "files.h"
 #include "logcapture.h"
@@ -9,7 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <csignal>
@@ -35,6 +38,21 @@ TEST(LineList, EveryLineEndIsALineEnd) {
     };
     for (const Case& c : cases) EXPECT_EQ(LineList::Split(c.data), c.lines) << c.data;
     EXPECT_EQ(LineList::Join({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}
+
+// A line end inside a line would split the record on the next read.
+TEST(LineList, ALineEndInsideALineIsWrittenAsABlank) {
+    const std::vector<Bytes> lines = {"12\n34", "Kino\rz Ani\xB9", "a\r\nb", "\n"};
+    const Bytes expected = "12 34\r\nKino z Ani\xB9\r\na  b\r\n \r\n";
+    EXPECT_EQ(LineList::Join(lines), expected);
+    TempDir dir;
+    SaveLinesAtomic(dir.file("lines"), lines);
+    EXPECT_EQ(dir.read("lines"), expected);
+    LineList l;
+    l.lines = lines;
+    l.SaveToFile(dir.file("list"));
+    ASSERT_TRUE(l.LoadFromFile(dir.file("list")));
+    EXPECT_EQ(l.Count(), 4);
 }
 
 TEST(LineList, MissingFileIsEmptyAndSavedFileUsesCrLf) {
@@ -143,6 +161,216 @@ TEST(AtomicSave, AReadOnlyFolderWritesAWritableFileInPlaceOrNamesWhatRefused) {
             EXPECT_TRUE(now == (c.file == Missing ? Bytes() : old));
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.file == Missing ? 0 : 1);
+    }
+}
+
+namespace {
+
+// A process file-size limit, for a write that fails where a full disk
+// would (the reservation does not see it: the size does not change).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+};
+
+// The in-place save's own calls, made to fail.
+int noReservation(int, off_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+std::atomic<long long> writeBudget{-1}; // bytes still written; -1: no limit
+std::atomic<bool> failOnce{false};
+ssize_t failingWrite(int fd, const void* data, size_t n, off_t at) {
+    const long long left = writeBudget;
+    if (left == 0) {
+        if (failOnce) writeBudget = -1;
+        errno = EIO;
+        return -1;
+    }
+    if (left > 0 && static_cast<long long>(n) > left) n = static_cast<size_t>(left);
+    const ssize_t w = ::pwrite(fd, data, n, at);
+    if (w > 0 && left > 0) writeBudget = left - w;
+    return w;
+}
+
+struct InPlaceCalls {
+    InPlaceCalls(bool reserve, long long budget, bool once) {
+        SetReserveCall(reserve ? nullptr : noReservation);
+        writeBudget = budget;
+        failOnce = once;
+        SetWriteAtCall(budget >= 0 ? failingWrite : nullptr);
+    }
+    ~InPlaceCalls() {
+        SetReserveCall(nullptr);
+        SetWriteAtCall(nullptr);
+        writeBudget = -1;
+    }
+};
+
+std::vector<Bytes> linesOf(size_t bytes, char c) {
+    // Lines of 100 bytes with their CR LF.
+    return std::vector<Bytes>(bytes / 100, Bytes(98, c));
+}
+
+} // namespace
+
+// An in-place save that cannot finish puts the old bytes back, so the
+// message is as true as for an atomic save; only a failed restore says
+// the file may be damaged.
+TEST(AtomicSave, AFailedInPlaceSaveLeavesTheOldBytes) {
+    enum Outcome { Lands, OldKept, Damaged };
+    struct Case {
+        const char* name;
+        bool lines;
+        size_t newSize;
+        bool reserve;     // the room reservation works
+        rlim_t limit;     // a file-size limit, 0: none
+        long long budget; // bytes the write call writes before EIO, -1: all
+        bool once;        // the write call fails once only
+        Outcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bytes, no reservation, the disk fills past the old end", false, 12000, false, 11000, -1, false, OldKept,
+         "Plik jest za duży"},
+        {"lines, no reservation, the disk fills past the old end", true, 12000, false, 11000, -1, false, OldKept,
+         "Plik jest za duży"},
+        {"bytes, a limit below the old end, a longer file", false, 12000, true, 4096, -1, false, OldKept,
+         "Plik jest za duży"},
+        {"bytes, the write fails midway over the old bytes", false, 8000, true, 4096, -1, false, OldKept,
+         "Plik jest za duży"},
+        {"lines, the write fails midway over the old bytes", true, 8000, false, 4096, -1, false, OldKept,
+         "Plik jest za duży"},
+        {"bytes, an I/O error midway, the old bytes put back", false, 12000, true, 0, 4096 + 2000, true, OldKept,
+         "Błąd wejścia-wyjścia"},
+        {"lines, an I/O error that stops the restore too", true, 8000, true, 0, 4096, false, Damaged,
+         "Błąd wejścia-wyjścia; plik mógł zostać uszkodzony"},
+        {"bytes, no reservation, the save lands", false, 12000, false, 0, -1, false, Lands, nullptr},
+        {"lines, shorter, the save lands", true, 8000, true, 0, -1, false, Lands, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString folder = dir.file(QStringLiteral("folder"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/Kestrova.data");
+        const Bytes old = LineList::Join(linesOf(10000, 'o'));
+        ASSERT_EQ(old.size(), 10000u);
+        dir.write(QStringLiteral("folder/Kestrova.data"), old);
+        const std::vector<Bytes> lines = linesOf(c.newSize, 'n');
+        const Bytes bytes(c.newSize, 'n');
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QString message;
+        {
+            testing_support::PermissionChecks checked;
+            InPlaceCalls calls(c.reserve, c.budget, c.once);
+            std::optional<FileSizeLimit> limit;
+            if (c.limit) limit.emplace(c.limit);
+            try {
+                if (c.lines) SaveLinesAtomic(path, lines);
+                else SaveBytesAtomic(path, bytes);
+            } catch (const EFCreateError& e) {
+                message = e.Message;
+            }
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::string now = dir.read(QStringLiteral("folder/Kestrova.data"));
+        switch (c.outcome) {
+        case Lands:
+            EXPECT_EQ(message.toStdString(), "");
+            EXPECT_TRUE(now == (c.lines ? LineList::Join(lines) : bytes)) << now.size() << " bytes";
+            break;
+        case OldKept:
+            EXPECT_EQ(message,
+                      QStringLiteral("Nie można utworzyć pliku %1: %2.").arg(path, QString::fromUtf8(c.reason)));
+            EXPECT_EQ(now.size(), old.size());
+            EXPECT_TRUE(now == old) << "the old bytes, exactly";
+            break;
+        case Damaged:
+            EXPECT_EQ(message,
+                      QStringLiteral("Nie można utworzyć pliku %1: %2.").arg(path, QString::fromUtf8(c.reason)));
+            break;
+        }
+    }
+}
+
+// The same folder and file give the same message whoever saves: root held
+// to the mode bits, and an ordinary user; a folder reached through a link
+// is named as itself.
+TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
+    enum File { Writable, ReadOnly, Missing };
+    struct Case {
+        const char* name;
+        File file;
+        bool throughLink;     // the path names a link to the folder
+        const char* refusing; // after the folder's name; nullptr: the save lands
+    };
+    const Case cases[] = {
+        {"a writable file", Writable, false, nullptr},
+        {"a read-only file", ReadOnly, false, " ani do pliku"},
+        {"no file yet", Missing, false, ""},
+        {"a read-only file through a link", ReadOnly, true, " ani do pliku"},
+        {"no file yet, through a link", Missing, true, ""},
+        {"a writable file through a link", Writable, true, nullptr},
+    };
+    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
+    for (const bool asNobody : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (asNobody ? ", as uid 65534" : ", as root held to the mode bits"));
+            TempDir dir;
+            testing_support::AsNobody::OpenToAll(dir.path());
+            const QString folder = dir.file(QStringLiteral("folder"));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            const QString real = QFileInfo(folder).canonicalFilePath();
+            ASSERT_TRUE(QFile::link(folder, dir.file(QStringLiteral("link"))));
+            const QString path =
+                dir.file(c.throughLink ? QStringLiteral("link/Kestrova.ini") : QStringLiteral("folder/Kestrova.ini"));
+            const Bytes old = "the old contents, longer than the new ones\r\n";
+            if (c.file != Missing) dir.write(QStringLiteral("folder/Kestrova.ini"), old);
+            const auto r = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+            const auto w = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+            const auto x = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+            if (c.file != Missing)
+                QFile::setPermissions(folder + QStringLiteral("/Kestrova.ini"), c.file == Writable ? r | w : r);
+            ASSERT_TRUE(QFile::setPermissions(folder, r | x));
+            QString message;
+            if (asNobody) {
+                const auto result = nobody.run({QStringLiteral("save"), path, QStringLiteral("5")});
+                EXPECT_EQ(result.exitCode, c.refusing ? 3 : 0) << result.out.toStdString();
+                message = result.out;
+            } else {
+                testing_support::PermissionChecks checked;
+                try {
+                    SaveBytesAtomic(path, "xxxxx");
+                } catch (const EFCreateError& e) {
+                    message = e.Message;
+                }
+            }
+            QFile::setPermissions(folder, r | w | x);
+            const std::string now = dir.read(QStringLiteral("folder/Kestrova.ini"));
+            if (!c.refusing) {
+                EXPECT_EQ(message.toStdString(), "");
+                EXPECT_EQ(now, "xxxxx");
+            } else {
+                EXPECT_EQ(message.toStdString(),
+                          QStringLiteral("Nie można utworzyć pliku %1: Brak dostępu do katalogu %2%3.")
+                              .arg(path, real, QString::fromUtf8(c.refusing))
+                              .toStdString());
+                EXPECT_TRUE(now == (c.file == Missing ? Bytes() : old));
+            }
+        }
     }
 }
 

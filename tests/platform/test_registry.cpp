@@ -1,10 +1,14 @@
+#include "asnobody.h"
 #include "exceptions.h"
 #include "files.h"
+#include "permissionchecks.h"
 #include "registry.h"
 #include "tempdir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <map>
 #include <QProcess>
 #include <cerrno>
 #include <chrono>
@@ -491,6 +495,83 @@ TEST_F(Registry, ALockThatFailsIsAFailedWrite) {
         LockSettings settings(5000, c.call);
         expectRefusedChange(before, QStringLiteral("Nie można zablokować pliku rejestru"), c.reason);
     }
+}
+
+// Other programs read the store without its lock and trust the rename: a
+// folder that refuses new files refuses the change, whoever makes it, and
+// every store file keeps its bytes and its inode.
+TEST_F(Registry, AFolderThatRefusesNewFilesRefusesTheChangeAndKeepsTheStore) {
+    open(HKEY_CURRENT_USER, QStringLiteral("\\Software\\Peers"))
+        .WriteString(QStringLiteral("old"), QStringLiteral("kept"));
+    open(HKEY_LOCAL_MACHINE, QStringLiteral("\\Software\\Other")).WriteInteger(QStringLiteral("n"), 1);
+    ASSERT_TRUE(QDir().mkpath(store.file(QStringLiteral("windows/system"))));
+    const QString library = store.file(QStringLiteral("windows/system/shell32.dll"));
+    RegistryStore::SaveUnderLock(library, "MZ the old library");
+    struct Kept {
+        std::string bytes;
+        ino_t inode;
+    };
+    // Every file the ordinary user may write, in folders it may not.
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                     QFile::WriteOther;
+    const auto rx =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    std::map<QString, Kept> kept;
+    for (const QString& name : {QStringLiteral("HKEY_CURRENT_USER.reg"), QStringLiteral("HKEY_LOCAL_MACHINE.reg"),
+                                QStringLiteral(".lock"), QStringLiteral("windows/system/shell32.dll")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(store.file(name)).constData(), &st), 0) << name.toStdString();
+        ASSERT_TRUE(QFile::setPermissions(store.file(name), all));
+        kept[name] = Kept{store.read(name), st.st_ino};
+    }
+    for (const QString& folder :
+         {store.file(QStringLiteral("windows/system")), store.file(QStringLiteral("windows")), store.path()})
+        ASSERT_TRUE(QFile::setPermissions(folder, rx));
+    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
+    const QString refused = QStringLiteral("Nie można utworzyć pliku %1: Brak dostępu do katalogu %2.");
+    const QString hive = RegistryStore::FileFor(HKEY_CURRENT_USER);
+    const QString folder = QFileInfo(store.path()).canonicalFilePath();
+    for (const bool asNobody : {false, true}) {
+        SCOPED_TRACE(asNobody ? "as uid 65534" : "as root held to the mode bits");
+        QString message, libraryMessage;
+        if (asNobody) {
+            const auto r = nobody.run({QStringLiteral("update"), QStringLiteral("new")});
+            EXPECT_EQ(r.exitCode, 3);
+            message = r.out;
+        } else {
+            testing_support::PermissionChecks checked;
+            try {
+                RegistryStore::Update(HKEY_CURRENT_USER, [](RegistryHive& h) {
+                    h.create("Software\\Peers").values.push_back(RegValue{"new", REG_SZ, "x"});
+                    return true;
+                });
+            } catch (const ERegistryException& e) {
+                message = e.Message;
+            }
+            try {
+                RegistryStore::SaveUnderLock(library, "MZ a new library");
+            } catch (const Exception& e) {
+                libraryMessage = e.Message;
+            }
+            EXPECT_EQ(libraryMessage.toStdString(),
+                      refused.arg(library, QFileInfo(library).canonicalPath()).toStdString());
+        }
+        EXPECT_EQ(message.toStdString(), refused.arg(hive, folder).toStdString());
+        for (const auto& [name, k] : kept) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(store.file(name)).constData(), &st), 0) << name.toStdString();
+            EXPECT_EQ(st.st_ino, k.inode) << name.toStdString() << " is the same file";
+            EXPECT_TRUE(store.read(name) == k.bytes) << name.toStdString() << " keeps its bytes";
+        }
+        TRegistry r;
+        r.RootKey = HKEY_CURRENT_USER;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Peers"), false));
+        EXPECT_EQ(r.ReadString(QStringLiteral("old")), QStringLiteral("kept"));
+        EXPECT_FALSE(r.ValueExists(QStringLiteral("new")));
+    }
+    for (const QString& folder :
+         {store.path(), store.file(QStringLiteral("windows")), store.file(QStringLiteral("windows/system"))})
+        QFile::setPermissions(folder, rx | QFile::WriteOwner);
 }
 
 TEST_F(Registry, ALockHeldLongerThanTheWaitReportsTheRegistryBusy) {
