@@ -382,7 +382,7 @@ int exchangeNames(const char* first, const char* second) {
 int (*exchangeCall)(const char*, const char*) = exchangeNames;
 
 // The hidden name a replaced file keeps until it is let go: out of the way
-// of the next pass (a leftover of a crash there is simply replaced).
+// of the next pass (what a kill leaves there RecoverFilePair mends).
 QByteArray asideName(const QString& path) {
     const QFileInfo info(path);
     return nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
@@ -462,12 +462,19 @@ public:
         return ok;
     }
 
+    // A swapped-out old file leaves the new file's name for its hidden one.
+    void Hide() {
+        if (state_ != Exchanged || hidden_) return;
+        hidden_ = true;
+        moved_ = ::rename(from_.constData(), aside_.constData()) == 0;
+        if (!moved_) qCDebug(lcQvnSearch) << "cannot move the replaced" << to_ << "aside" << std::strerror(errno);
+    }
+
     // The replaced file goes to the release.
     void Keep() {
         if (state_ == Exchanged) {
-            const bool moved = ::rename(from_.constData(), aside_.constData()) == 0;
-            if (!moved) qCDebug(lcQvnSearch) << "cannot move the replaced" << to_ << "aside" << std::strerror(errno);
-            release_->HoldSwapped(held_, to_, moved ? aside_ : from_);
+            Hide();
+            release_->HoldSwapped(held_, to_, moved_ ? aside_ : from_);
             held_ = -1;
         } else if (state_ == RenamedKeptAside) {
             if (held_ >= 0) {
@@ -492,6 +499,7 @@ private:
     FileRelease* release_;
     int held_ = -1; // the old file, open for the release (only with one)
     State state_ = None;
+    bool hidden_ = false, moved_ = false; // Hide() was done, and the rename worked
 };
 
 } // namespace
@@ -519,9 +527,68 @@ bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QSt
             qCDebug(lcQvnSearch) << "cannot remove" << oldFirst << std::strerror(errno);
         return false;
     }
+    // The second old file gets its hidden name before the first, and the
+    // release lets the first go before the second: a hidden old first file
+    // beside no other file under the second's hidden name then always
+    // means the second was not replaced (see RecoverFilePair).
+    second.Hide();
     first.Keep();
     second.Keep();
     return true;
+}
+
+namespace {
+
+// A working file and its hidden name as a kill left them.
+struct KeptFile {
+    explicit KeptFile(const QString& path) : name(nativeName(path)), aside(asideName(path)) {
+        there = ::lstat(name.constData(), &named) == 0;
+        asideThere = ::lstat(aside.constData(), &hidden) == 0;
+    }
+    // Both names on one file: a link made for a swap that never came.
+    bool OneFile() const {
+        return there && asideThere && named.st_dev == hidden.st_dev && named.st_ino == hidden.st_ino;
+    }
+    void PutBack() const {
+        if (::rename(aside.constData(), name.constData()) == 0)
+            qCDebug(lcQvnSearch) << "put the old" << name << "back from" << aside;
+        else qCDebug(lcQvnSearch) << "cannot give" << name << "its old file back" << std::strerror(errno);
+    }
+    // The working file stays: it goes to the disk before its old file loses
+    // the last name, as the release does it.
+    void DropAside() const {
+        if (!OneFile()) {
+            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+            if (fd >= 0) {
+                if (::fdatasync(fd) != 0) qCDebug(lcQvnSearch) << "cannot flush" << name << std::strerror(errno);
+                ::close(fd);
+            }
+        }
+        if (::unlink(aside.constData()) == 0) qCDebug(lcQvnSearch) << "removed the leftover" << aside;
+        else qCDebug(lcQvnSearch) << "cannot remove the leftover" << aside << std::strerror(errno);
+    }
+    QByteArray name, aside;
+    struct stat named = {};
+    struct stat hidden = {};
+    bool there = false, asideThere = false;
+};
+
+} // namespace
+
+void RecoverFilePair(const QString& first, const QString& second) {
+    const KeptFile a(first), b(second);
+    // The second was replaced only when its hidden name holds another file
+    // than its working name; until then a first file that was replaced is
+    // the new one beside the old second, and the old one goes back.
+    const bool secondReplaced = b.there && b.asideThere && !b.OneFile();
+    if (a.asideThere) {
+        if (a.OneFile() || (a.there && secondReplaced)) a.DropAside();
+        else a.PutBack();
+    }
+    if (b.asideThere) {
+        if (b.there) b.DropAside();
+        else b.PutBack();
+    }
 }
 
 // ---- FileRelease

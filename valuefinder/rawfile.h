@@ -468,6 +468,13 @@ bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* re
 // which one could not be renamed.
 bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QString& newSecond,
                      const QString& oldSecond, FileRelease* release = nullptr, bool* secondFailed = nullptr);
+// Before a pass reads the pair that ReplaceFilePair replaces (nothing of
+// it held by a release any more): mends what a kill in the middle of a
+// replacement left. An old file found only under its hidden name is put
+// back; an old first file is put back also when the second was not
+// replaced after it, so the two stay a pair; a hidden file beside a
+// working file of the pair that was replaced whole is a leftover and goes.
+void RecoverFilePair(const QString& first, const QString& second);
 
 // For tests: the call that swaps two names (nullptr: renameat2 with
 // RENAME_EXCHANGE); one failing with EINVAL stands for a file system

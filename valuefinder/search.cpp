@@ -211,6 +211,7 @@ QString SnapshotSearch::PathOf(const char* name) const {
 void SnapshotSearch::Start(const QString& saveFile, SearchMode mode, const QString& valueText, PassView& view) {
     released_.ReleaseInBackground();
     released_.Settle();
+    RecoverFilePair(PathOf(SnapshotName), PathOf(CandidateListName));
     FoundCount = 0;
     const bool snapshot = mode != NormalSearch;
     // The new files are written under the next-pass names and take the
@@ -280,6 +281,7 @@ bool SnapshotSearch::Continue(const QString& saveFile, SearchMode mode, ChangeSi
                               PassView& view) {
     released_.ReleaseInBackground();
     released_.Settle();
+    RecoverFilePair(PathOf(SnapshotName), PathOf(CandidateListName));
     const bool snapshot = mode != NormalSearch;
     InputFile save(saveFile);
     if (!save.IsOpen()) view.Message(QStringLiteral("Blad2"));

@@ -1,4 +1,5 @@
 #include "rawfile.h"
+#include "search.h"
 #include "tempdir.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -343,5 +345,90 @@ INSTANTIATE_TEST_SUITE_P(Pairs, ReplacePairTest,
                                            PairCase{"FirstPairNoExchangeUndone", true, false, false, false},
                                            PairCase{"FirstPairNoReleaseUndone", false, true, false, false}),
                          [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
+
+// ---- what a kill in the middle of a replacement leaves
+
+class QuietView : public qvn::PassView {
+public:
+    std::vector<QString> messages;
+    void Message(const QString& text) override { messages.push_back(text); }
+    void Progress(int) override {}
+};
+
+// The working files as a kill left them, each name given as 'P' (the
+// file of the pair the next pass must continue from), 'Q' (a file of
+// the other pair), '=' (a second link to the working file), '-' (none).
+struct KillCase {
+    const char* name;
+    const char* files; // snapshot, its hidden name, its next name, list, its hidden name, its next name
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+// Continues from what `code` names and answers the names left beside.
+std::string continueAfterKill(const std::string& code) {
+    TempDir dir;
+    // Compared with the save file now, the pair P keeps addresses 0 and 2;
+    // with the other pair's snapshot, or none, nothing stays.
+    const std::string snapshots[] = {std::string("\x01\x02\x03\x04"), std::string("\x05\x07")};
+    const std::string lists[] = {"0\r\n1\r\n2\r\n3\r\n", "0\r\n2\r\n"};
+    const QString names[] = {QStringLiteral("sav_tm.sav"),       QStringLiteral(".sav_tm.sav.old"),
+                             QStringLiteral("sav_tm2.sav"),      QStringLiteral("plk_adr.tmp"),
+                             QStringLiteral(".plk_adr.tmp.old"), QStringLiteral("plk_adr2.tmp")};
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (code[i] == 'P' || code[i] == 'Q') dir.write(names[i], (i < 3 ? snapshots : lists)[code[i] == 'Q']);
+        if (code[i] == '=') {
+            EXPECT_EQ(::link(QFile::encodeName(dir.file(names[i < 3 ? 0 : 3])).constData(),
+                             QFile::encodeName(dir.file(names[i])).constData()),
+                      0);
+        }
+    }
+    dir.write("game.sav", "\x01\x09\x03\x09");
+    QuietView view;
+    {
+        qvn::SnapshotSearch search(dir.path());
+        search.CandidateCount = 4;
+        EXPECT_TRUE(search.Continue(dir.file("game.sav"), qvn::ChangeVectorSearch, qvn::ChangeSign::Equal, {}, view));
+        EXPECT_EQ(search.FoundCount, 2);
+    } // the release lets the replaced files go
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(dir.read("plk_adr.tmp"), "0\r\n2\r\n");
+    EXPECT_EQ(dir.read("sav_tm.sav"), "\x01\x03");
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    return left.join(QLatin1Char(' ')).toStdString();
+}
+
+class KilledReplaceTest : public ::testing::TestWithParam<KillCase> {
+protected:
+    void TearDown() override { qvn::SetExchangeCall(nullptr); }
+};
+
+TEST_P(KilledReplaceTest, TheNextPassContinuesFromAWholePairAndNoHiddenFileStays) {
+    ASSERT_EQ(std::string(GetParam().files).size(), 6u);
+    // The pass itself may swap names or not.
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchange" : "no exchange");
+        qvn::SetExchangeCall(exchange ? nullptr : noExchange);
+        EXPECT_EQ(continueAfterKill(GetParam().files), "game.sav plk_adr.tmp sav_tm.sav");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledReplaceTest,
+                         ::testing::Values(
+                             // Without the swap call and without links, inside the snapshot's
+                             // replacement, between the two, inside the list's.
+                             KillCase{"SnapshotOnlyHidden", "-PQP-Q"},
+                             KillCase{"NewSnapshotBesideTheOldList", "QP-P-Q"},
+                             KillCase{"NewSnapshotAndTheListOnlyHidden", "QP--PQ"},
+                             // With links: a link made, its rename not yet.
+                             KillCase{"SnapshotLinked", "P=QP-Q"}, KillCase{"NewSnapshotAndTheListLinked", "QP-P=Q"},
+                             // A pass that replaces the list alone.
+                             KillCase{"ListAloneOnlyHidden", "P---PQ"},
+                             // The pair replaced whole (swapped, only the list's old file hidden
+                             // yet; or released in part): what is hidden is a leftover.
+                             KillCase{"ReplacedNotReleased", "PQ-PQ-"}, KillCase{"SwappedListHidden", "P-QPQ-"},
+                             KillCase{"SnapshotReleased", "P--PQ-"}),
+                         [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 } // namespace
