@@ -6,6 +6,7 @@
 
 #include "exceptions.h"
 #include "files.h"
+#include "onelineedit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -38,6 +39,7 @@ public:
 void UseFormStyle(QApplication& app) {
     // Wrapped around the style the desktop chose; the application owns it.
     if (!dynamic_cast<FormStyle*>(app.style())) app.setStyle(new FormStyle(app.style()->name()));
+    UseOneLineEdits(app);
 }
 
 void InitQtApplication(QApplication& app) {

@@ -158,4 +158,46 @@ TEST_F(PlikTerminow, AFailedWriteRaisesAndAGoodOneReplacesTheFile) {
     EXPECT_EQ(dir.read(QStringLiteral("Kestrova.term")), zCrLf(lista.Linie));
 }
 
+// A line break inside a field is written as a blank: the appointment stays
+// one 190-byte line, read back whole, and the lines after it still load.
+TEST_F(PlikTerminow, ALineBreakInAFieldNeverSplitsTheLine) {
+    struct Case {
+        const char* name;
+        Bytes opis, osoba;
+    };
+    const Case cases[] = {
+        {"CR", "Kino\rz Ani\xB9", "Jan"},
+        {"LF", "Kino\nz Ani\xB9", "Jan"},
+        {"CR LF", "Kino\r\nz Ani\xB9", "Jan"},
+        // Ten characters that are not blanks after the break once read as a date.
+        {"LF before a date-like text", "Spotkanie\nKowalski Jan, sala 3", "Jan"},
+        {"person", "Kino", "Jan\r\nNowak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes po = termin("21.05.2024", "Ewa", "", "Potem");
+        lista.Linie = {termin("20.05.2024", c.osoba, "Biuro", c.opis), po};
+        lista.Zapisz(dir.file(QStringLiteral("Kestrova.term")));
+
+        const Bytes plik = dir.read(QStringLiteral("Kestrova.term"));
+        ASSERT_EQ(plik.size(), 2u * (terminy::DlugoscTerminu + 2));
+        EXPECT_EQ(plik.substr(terminy::DlugoscTerminu, 2), "\r\n");
+        EXPECT_EQ(plik.find_first_of("\r\n"), size_t(terminy::DlugoscTerminu));
+        std::vector<terminy::Termin> czytane;
+        ASSERT_NO_THROW(lista.Czytaj(dir.file(QStringLiteral("Kestrova.term")), 3, dzien(2024, 5, 10),
+                                     [&](const Bytes&, const terminy::Termin& t) { czytane.push_back(t); }));
+        ASSERT_EQ(czytane.size(), 2u);
+        auto bezPrzerw = [](Bytes s) {
+            for (char& ch : s)
+                if (ch == '\r' || ch == '\n') ch = ' ';
+            return s;
+        };
+        EXPECT_EQ(czytane[0].data, "20.05.2024");
+        EXPECT_EQ(czytane[0].osoba, bezPrzerw(c.osoba));
+        EXPECT_EQ(czytane[0].miejsce, "Biuro");
+        EXPECT_EQ(czytane[0].opis, bezPrzerw(c.opis));
+        EXPECT_EQ(lista.Linie[1], po);
+    }
+}
+
 } // namespace

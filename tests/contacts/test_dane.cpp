@@ -1,5 +1,6 @@
 // The contacts data file, identifiers of new contacts and the notes files.
 #include "contacts/dane_kontaktow.h"
+#include "contacts/rekord_kontaktu.h"
 
 #include "exceptions.h"
 #include "files.h"
@@ -179,6 +180,51 @@ TEST(Notatki, IdentifiersThatNameNoFileOfTheirOwn) {
     for (const char* id : {"", "../ab", "a/b", "..\\x"})
         EXPECT_TRUE(nota::SciezkaNotatek("/p/", QString::fromLatin1(id)).isEmpty()) << id;
     EXPECT_EQ(nota::SciezkaNotatek("/p/", ".."), "/p/notes/...txt");
+}
+
+// A line break inside a field, however it got there, is written as a blank:
+// the record stays one line of 690 bytes and the next load finds no extra
+// contact and every other field in its place.
+TEST(DaneKontaktow, ALineBreakInAFieldNeverSplitsTheRecord) {
+    struct Case {
+        const char* name;
+        int pole;
+        plat::Bytes przerwa;
+    };
+    const Case cases[] = {{"TelDom CR", nota::TelDom, "\r"},
+                          {"TelDom LF", nota::TelDom, "\n"},
+                          {"TelDom CR LF", nota::TelDom, "\r\n"},
+                          {"Nazwa LF", nota::Nazwa, "\n"},
+                          {"Urodziny CR LF", nota::Urodziny, "\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RekordKontaktu a, b;
+        for (int p = 0; p < nota::LiczbaPol; ++p) a.pola[p] = "p" + std::to_string(p);
+        a.pola[nota::ID] = "10000";
+        a.pola[c.pole] = "12" + c.przerwa + "34";
+        b.pola[nota::ID] = "10001";
+        b.pola[nota::Nazwa] = "Nowak Jan";
+        DaneKontaktow d;
+        d.Strings = {a.Linia(), b.Linia()};
+        d.Zapisz(dir.file("Kestrova.data"));
+
+        const plat::Bytes plik = dir.read("Kestrova.data");
+        ASSERT_EQ(plik.size(), 2u * (RekordKontaktu::Dlugosc + 2));
+        for (size_t i = 0; i < plik.size(); ++i) {
+            const bool koniec = i % (RekordKontaktu::Dlugosc + 2) >= RekordKontaktu::Dlugosc;
+            EXPECT_EQ(plik[i] == '\r' || plik[i] == '\n', koniec) << "byte " << i;
+        }
+        DaneKontaktow z;
+        z.Wczytaj(dir.file("Kestrova.data"));
+        ASSERT_EQ(z.Count(), 2);
+        for (const plat::Bytes& l : z.Strings) EXPECT_EQ(l.size(), size_t(RekordKontaktu::Dlugosc));
+        const RekordKontaktu r = RekordKontaktu::Czytaj(z.Strings[0]);
+        for (int p = 0; p < nota::LiczbaPol; ++p)
+            EXPECT_EQ(r.pola[p], p == c.pole ? "12" + plat::Bytes(c.przerwa.size(), ' ') + "34" : a.pola[p])
+                << RekordKontaktu::NazwaPola(p);
+        EXPECT_EQ(z.Strings[1], b.Linia());
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The keyboard on a real desktop (Xvfb with openbox, keys pressed through
 // the X server): the date picker's Enter and OK with a year out of bounds,
-// the value finder's result list moved by the keys, and the settings
-// editor's Tab cycle.
+// the value finder's result list moved by the keys, the settings editor's
+// Tab cycle, and Ctrl+V of two lines another program holds on the clipboard
+// into a contact's field.
 #include "peerdesktop.h"
 
 #include <QPoint>
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -123,6 +126,74 @@ TEST_F(Keys, TheResultListPicksTheCandidateTheKeysMoveTo) {
     keys({QStringLiteral("Next")}); // Page Down
     const QString paged = lineStarting(QStringLiteral("Edit2"));
     EXPECT_GT(paged.section(QLatin1Char(' '), 1).toInt(), 1) << paged.toStdString();
+}
+
+// ---- a paste into the contacts window
+
+// A 690-byte contact record: the fields at their 1-based columns.
+std::string contact(std::initializer_list<std::pair<int, std::string>> fields) {
+    std::string l(690, ' ');
+    for (const auto& [column, text] : fields) l.replace(static_cast<size_t>(column - 1), text.size(), text);
+    return l;
+}
+
+constexpr int kTelDom = 599, kTelDomWidth = 16;
+
+// Two lines on the clipboard, Ctrl+V into "Telefon domowy", Ctrl+S: the
+// field keeps the first line, and the file keeps one 690-byte line per
+// contact with every other byte as it was.
+TEST_F(Keys, TwoLinesPastedIntoAFieldKeepTheRecordsWhole) {
+    const std::string first = contact({{1, "10000"},
+                                       {42, "Krak\xF3w"},
+                                       {217, "jan@example.pl"},
+                                       {338, "Kowalski Jan"},
+                                       {kTelDom, "555"},
+                                       {615, "600700800"},
+                                       {681, "01.02.1970"}});
+    const std::string second = contact({{1, "10001"}, {338, "Nowak Ewa"}, {kTelDom, "777"}});
+    folder.write(QStringLiteral("Kestrova.data"), first + "\r\n" + second + "\r\n");
+
+    // Another program owns the clipboard, as an editor the text was copied from.
+    struct Owner {
+        QProcess p;
+        ~Owner() { testing_support::XDesktop::stop(p); }
+    } owner;
+    QProcess& clip = owner.p;
+    clip.setProcessEnvironment(desktop->env);
+    clip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                         QStringLiteral("clipboard"), QStringLiteral("-i")});
+    ASSERT_TRUE(clip.waitForStarted(10000)) << "xclip is not installed (scripts/dev installs it)";
+    clip.write("12\n34");
+    clip.waitForBytesWritten(10000);
+    clip.closeWriteChannel();
+    const auto held = [&] {
+        return desktop->run(QStringLiteral("xclip"),
+                            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    };
+    ASSERT_TRUE(waitFor([&] { return held() == QStringLiteral("12\n34"); }, 10000)) << held().toStdString();
+
+    const QString id = open(PEER_KESTROVA, "contacts");
+    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    // "Telefon domowy" stands at 163, 111 (180 x 25) in the window; a click
+    // at its right end puts the cursor after "555".
+    const QPoint field = corner(id) + QPoint(163 + 170, 111 + 12);
+    xdotool({QStringLiteral("mousemove"), QString::number(field.x()), QString::number(field.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    keys({QStringLiteral("End"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+s")});
+
+    const std::string saved = first.substr(0, kTelDom - 1) + "55512" + std::string(kTelDomWidth - 5, ' ') +
+                              first.substr(kTelDom - 1 + kTelDomWidth);
+    const auto data = [&] { return folder.read(QStringLiteral("Kestrova.data")); };
+    waitFor([&] { return data() != first + "\r\n" + second + "\r\n"; }, 20000);
+    const std::string file = data();
+    ASSERT_EQ(file.size(), 2 * 692u) << file;
+    // Every line 690 bytes: the only line ends are the records' own.
+    EXPECT_EQ(file.find_first_of("\r\n"), 690u);
+    EXPECT_EQ(file.find_first_of("\r\n", 692), 1382u);
+    EXPECT_EQ(file.substr(0, 690), saved);
+    EXPECT_EQ(file.substr(690, 2), "\r\n");
+    EXPECT_EQ(file.substr(692, 690), second);
+    EXPECT_EQ(file.substr(1382), "\r\n");
 }
 
 // ---- the settings editor's Tab cycle

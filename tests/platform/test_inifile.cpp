@@ -132,3 +132,33 @@ TEST(IniFile, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
         QDir().rmdir(path);
     }
 }
+
+// A value with a line break inside is written as one line, the break a
+// blank: no new section or key comes into the file.
+TEST(IniFile, ALineBreakInAValueNeverSplitsTheLine) {
+    for (const char* przerwa : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(przerwa);
+        TempDir dir;
+        const QString path = dir.file("Kestrova.ini");
+        const QString b = QString::fromLatin1(przerwa);
+        {
+            TIniFile ini(path);
+            ini.WriteString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("Nazwa1"),
+                            QStringLiteral("Mama") + b + QStringLiteral("[Terminy]") + b +
+                                QStringLiteral("ZAKRES=365"));
+            ini.WriteString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("Telefon1"), QStringLiteral("12"));
+            ini.UpdateFile();
+        }
+        const std::string blank(b.size(), ' ');
+        EXPECT_EQ(dir.read("Kestrova.ini"), "[Szybkie wybieranie]\r\nNazwa1=Mama" + blank + "[Terminy]" + blank +
+                                                "ZAKRES=365\r\nTelefon1=12\r\n");
+        TIniFile back(path);
+        EXPECT_EQ(back.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("Nazwa1"), QString()),
+                  QStringLiteral("Mama") + QString::fromStdString(blank) + QStringLiteral("[Terminy]") +
+                      QString::fromStdString(blank) + QStringLiteral("ZAKRES=365"));
+        EXPECT_EQ(back.ReadString(QStringLiteral("Szybkie wybieranie"), QStringLiteral("Telefon1"), QString()),
+                  QStringLiteral("12"));
+        EXPECT_EQ(back.ReadString(QStringLiteral("Terminy"), QStringLiteral("ZAKRES"), QStringLiteral("none")),
+                  QStringLiteral("none"));
+    }
+}

@@ -81,4 +81,24 @@ TEST(ValueTable, WordsAreReadAsTypedNumbersAndOtherWordsLeaveTheLastNumber) {
     EXPECT_EQ(t.value, 20);
 }
 
+// An item with a line break inside stays one line, the break a blank.
+TEST(ValueTable, ALineBreakInAnItemNeverSplitsIt) {
+    for (const char* przerwa : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(przerwa);
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("t.qvn"));
+        const QString b = QString::fromLatin1(przerwa);
+        qvn::ValueTable::Save(
+            path, {QStringLiteral("100 5"), QStringLiteral("200") + b + QStringLiteral("7"), QStringLiteral("300 9")});
+        const QString blank(b.size(), QLatin1Char(' '));
+        EXPECT_EQ(dir.read(QStringLiteral("t.qvn")), "100 5\r\n200" + blank.toStdString() + "7\r\n300 9\r\n");
+        EXPECT_EQ(qvn::ValueTable::Load(path),
+                  (QStringList{QStringLiteral("100 5"), QStringLiteral("200") + blank + QStringLiteral("7"),
+                               QStringLiteral("300 9")}));
+        const qvn::ValueTable::Taken t = qvn::ValueTable::TakeEntry(path, 2);
+        EXPECT_EQ(t.address, 300);
+        EXPECT_EQ(t.value, 9);
+    }
+}
+
 } // namespace
