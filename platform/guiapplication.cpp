@@ -6,6 +6,7 @@
 
 #include "exceptions.h"
 #include "files.h"
+#include "modalwindows.h"
 #include "onelineedit.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void UseFormStyle(QApplication& app) {
     // Wrapped around the style the desktop chose; the application owns it.
     if (!dynamic_cast<FormStyle*>(app.style())) app.setStyle(new FormStyle(app.style()->name()));
     UseOneLineEdits(app);
+    KeepModalWindowsAboveOwners(app);
 }
 
 void InitQtApplication(QApplication& app) {

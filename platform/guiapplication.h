@@ -13,7 +13,8 @@ void InitQtApplication(QApplication& app);
 // The forms' style (part of InitQtApplication): a check box or radio
 // button answers the pointer, and reports its extent to assistive tools,
 // over its whole rectangle as the forms lay it out, not only over its mark
-// and caption; and one-line edits never hold a line break (onelineedit.h).
+// and caption; one-line edits never hold a line break (onelineedit.h); and
+// windows shown modally stay above their owners (modalwindows.h).
 void UseFormStyle(QApplication& app);
 
 // The program's icon for its windows and for the desktop: set as the

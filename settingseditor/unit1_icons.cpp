@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "extracticon.h"
 #include "files.h"
+#include "modalwindows.h"
 #include "registry.h"
 #include "registrystrings.h"
 #include "seam.h"
@@ -161,6 +162,9 @@ void TForm1::DefaultButtonClick(QObject*) {
 
 void TForm1::DisplayDialogButtonClick(QObject*) {
     if (SelectedIconRow() < 0 || !Form2) return;
+    // Shown modelessly over the disabled window, so the window manager must
+    // know whose it is, or a click on this window buries it.
+    plat::SetOwnerWindow(Form2, this);
     Form2->show();
     Form2->raise();
     Form2->activateWindow();

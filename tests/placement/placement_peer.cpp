@@ -1,8 +1,9 @@
 // Another process for the tests on a real desktop: opens one window of a
 // program the way the program does, on the real display, and prints the X
 // window of its client area once it is shown; the keyboard cases then print
-// what the keys did (the picker's answer, Edit2's text, the focus). Built
-// once per program.
+// what the keys did (the picker's answer, Edit2's text, the focus); a case
+// that opens a window over another prints that owner first. Built once per
+// program.
 #include "fakeseam.h"
 #include "guiapplication.h"
 
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <functional>
 
 #if defined(PEER_KESTROVA)
+#include "contacts/unit_nota.h"
 #include "contacts/unit_szybkie.h"
 #include "modemline/formdialing.h"
 #include "shell/unit_kalend.h"
@@ -52,6 +56,19 @@ void report(const QString& caption) {
                 poll->stop();
                 return;
             }
+    });
+    poll->start(20);
+}
+
+// Once the window is the active one: prints "owner <X window>", then does
+// what opens a window over it, as a click in it would.
+[[maybe_unused]] void whenActive(QWidget* w, const std::function<void()>& then) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, w, then] {
+        if (QApplication::activeWindow() != w) return;
+        poll->stop();
+        say(QStringLiteral("owner 0x%1").arg(w->winId(), 0, 16));
+        then();
     });
     poll->start(20);
 }
@@ -102,6 +119,13 @@ int main(int argc, char** argv) {
             QString date = QStringLiteral("24.03.2024");
             KalendarzWybierz(0, date);
         };
+    } else if (is("datepicker-contacts")) {
+        // From the birthday button of the contacts window.
+        caption = QStringLiteral("Kalendarz");
+        open = [&] {
+            main.KontaktyClick();
+            whenActive(Form_Notatniczek, [] { Form_Notatniczek->SB_UrodzinyClick(Form_Notatniczek->SB_Urodziny); });
+        };
     } else if (is("datepicker-answer")) {
         // As a caller hands 15.12.1974 over; prints what it gets back.
         caption = QStringLiteral("Kalendarz");
@@ -140,6 +164,16 @@ int main(int argc, char** argv) {
             form.show();
             picker.show();
         };
+    } else if (is("iconpicker-button")) {
+        // "Zmień" on the icon page with the first icon selected.
+        caption = QStringLiteral("Zmień ikonę");
+        open = [&] {
+            form.show();
+            whenActive(&form, [&] {
+                form.IconsListBox->setCurrentRow(0);
+                form.DisplayDialogButtonClick(form.DisplayDialogButton);
+            });
+        };
     }
 #elif defined(PEER_QVN)
     TForm1 form;
@@ -171,6 +205,13 @@ int main(int argc, char** argv) {
         open = [&] {
             form.show();
             form.Button20Click();
+        };
+    } else if (is("about-button")) {
+        // Its button clicked in the shown window, as the program has it.
+        caption = QStringLiteral("About");
+        open = [&] {
+            form.show();
+            whenActive(&form, [&] { form.Button20Click(); });
         };
     }
 #endif
