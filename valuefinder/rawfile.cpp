@@ -388,6 +388,17 @@ QByteArray asideName(const QString& path) {
     return nativeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".old")));
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A replacing file goes to the disk before its old file loses the last
+// name, so a crash never leaves neither.
+void flushByName(const QByteArray& name) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return;
+    if (::fdatasync(fd) != 0) qCDebug(lcQvnSearch) << "cannot flush" << name << std::strerror(errno);
+    ::close(fd);
+}
+
 // One new file given the old name, undone until kept.
 class Swap {
 public:
@@ -546,9 +557,7 @@ struct KeptFile {
         asideThere = ::lstat(aside.constData(), &hidden) == 0;
     }
     // Both names on one file: a link made for a swap that never came.
-    bool OneFile() const {
-        return there && asideThere && named.st_dev == hidden.st_dev && named.st_ino == hidden.st_ino;
-    }
+    bool OneFile() const { return there && asideThere && sameFile(named, hidden); }
     void PutBack() const {
         if (::rename(aside.constData(), name.constData()) == 0)
             qCDebug(lcQvnSearch) << "put the old" << name << "back from" << aside;
@@ -557,13 +566,7 @@ struct KeptFile {
     // The working file stays: it goes to the disk before its old file loses
     // the last name, as the release does it.
     void DropAside() const {
-        if (!OneFile()) {
-            const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-            if (fd >= 0) {
-                if (::fdatasync(fd) != 0) qCDebug(lcQvnSearch) << "cannot flush" << name << std::strerror(errno);
-                ::close(fd);
-            }
-        }
+        if (!OneFile()) flushByName(name);
         if (::unlink(aside.constData()) == 0) qCDebug(lcQvnSearch) << "removed the leftover" << aside;
         else qCDebug(lcQvnSearch) << "cannot remove the leftover" << aside << std::strerror(errno);
     }
@@ -642,15 +645,11 @@ void FileRelease::Settle() {
 
 void FileRelease::finish(const Job& job) {
     if (!job.oldName.isEmpty()) {
-        const int fd = ::open(job.newName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (fd >= 0) {
-            if (::fdatasync(fd) != 0) qCDebug(lcQvnSearch) << "cannot flush" << job.newName << std::strerror(errno);
-            ::close(fd);
-        }
+        flushByName(job.newName);
         // Only the old file itself: never a file made under that name since.
         struct stat held = {}, named = {};
-        if (::fstat(job.fd, &held) == 0 && ::lstat(job.oldName.constData(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(job.oldName.constData()) != 0)
+        if (::fstat(job.fd, &held) == 0 && ::lstat(job.oldName.constData(), &named) == 0 && sameFile(held, named) &&
+            ::unlink(job.oldName.constData()) != 0)
             qCDebug(lcQvnSearch) << "cannot remove the replaced" << job.oldName << std::strerror(errno);
     }
     ::close(job.fd);
