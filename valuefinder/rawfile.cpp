@@ -414,13 +414,24 @@ public:
         struct stat st {};
         const bool hadOld = ::lstat(to_.constData(), &st) == 0;
         if (hadOld && release_) held_ = openToHold(to_);
+        // The old file first gets its hidden name too, a second link where
+        // the file system has them, so that a kill from here on leaves it
+        // where RecoverFilePair looks: the working name's own file until
+        // the new file takes that name, another one after.
+        bool linked = false, movedAside = false;
+        if (hadOld) {
+            if (::unlink(aside_.constData()) != 0 && errno != ENOENT)
+                qCDebug(lcQvnSearch) << "cannot remove" << aside_ << std::strerror(errno);
+            linked = ::link(to_.constData(), aside_.constData()) == 0;
+        }
         // Swapping the two names leaves the old name on a whole file at
         // every moment, as a rename does; but ext4 writes the new file's
         // data out inside a rename over an existing file (0.14 s for
         // 700 MB), and not inside a swap. The old file keeps a name until
         // the release has the new one on the disk. A swap can also be
-        // swapped back.
-        if (held_ >= 0) {
+        // swapped back. Only with the link: under the next name alone the
+        // old file would look like what a pass killed while writing leaves.
+        if (held_ >= 0 && linked) {
             if (exchangeCall(from_.constData(), to_.constData()) == 0) {
                 state_ = Exchanged;
                 return true;
@@ -428,16 +439,12 @@ public:
             qCDebug(lcQvnSearch) << "cannot swap" << from_ << "and" << to_ << std::strerror(errno);
         }
         // Without the swap (some network and FUSE file systems, older
-        // kernels) the old file first gets its hidden name too, a second
-        // link where the file system has them, so that it can be put back.
-        bool linked = false, movedAside = false;
-        if (hadOld) {
-            if (::unlink(aside_.constData()) != 0 && errno != ENOENT)
-                qCDebug(lcQvnSearch) << "cannot remove" << aside_ << std::strerror(errno);
-            linked = ::link(to_.constData(), aside_.constData()) == 0;
-            if (!linked) movedAside = ::rename(to_.constData(), aside_.constData()) == 0;
-            if (!linked && !movedAside)
-                qCDebug(lcQvnSearch) << "cannot keep" << to_ << "under" << aside_ << std::strerror(errno);
+        // kernels) the new file is renamed over the old one. Without links
+        // the old file moves to its hidden name first, so that it can be
+        // put back.
+        if (hadOld && !linked) {
+            movedAside = ::rename(to_.constData(), aside_.constData()) == 0;
+            if (!movedAside) qCDebug(lcQvnSearch) << "cannot keep" << to_ << "under" << aside_ << std::strerror(errno);
         }
         if (::rename(from_.constData(), to_.constData()) != 0) {
             const int error = errno;
@@ -457,7 +464,12 @@ public:
     bool Undo() {
         bool ok = false;
         switch (state_) {
-        case Exchanged: ok = exchangeCall(from_.constData(), to_.constData()) == 0; break;
+        case Exchanged:
+            ok = exchangeCall(from_.constData(), to_.constData()) == 0;
+            // Back under both names, the old file lets its hidden one go.
+            if (ok) ::unlink(aside_.constData());
+            else ok = ::rename(aside_.constData(), to_.constData()) == 0;
+            break;
         case RenamedOverNothing: ok = ::rename(to_.constData(), from_.constData()) == 0; break;
         case RenamedKeptAside:
             if (::rename(to_.constData(), from_.constData()) != 0)
@@ -473,19 +485,13 @@ public:
         return ok;
     }
 
-    // A swapped-out old file leaves the new file's name for its hidden one.
-    void Hide() {
-        if (state_ != Exchanged || hidden_) return;
-        hidden_ = true;
-        moved_ = ::rename(from_.constData(), aside_.constData()) == 0;
-        if (!moved_) qCDebug(lcQvnSearch) << "cannot move the replaced" << to_ << "aside" << std::strerror(errno);
-    }
-
     // The replaced file goes to the release.
     void Keep() {
         if (state_ == Exchanged) {
-            Hide();
-            release_->HoldSwapped(held_, to_, moved_ ? aside_ : from_);
+            // Swapped out, the old file is left with its hidden name only.
+            if (::unlink(from_.constData()) != 0)
+                qCDebug(lcQvnSearch) << "cannot remove the replaced" << from_ << std::strerror(errno);
+            release_->HoldSwapped(held_, to_, aside_);
             held_ = -1;
         } else if (state_ == RenamedKeptAside) {
             if (held_ >= 0) {
@@ -510,7 +516,6 @@ private:
     FileRelease* release_;
     int held_ = -1; // the old file, open for the release (only with one)
     State state_ = None;
-    bool hidden_ = false, moved_ = false; // Hide() was done, and the rename worked
 };
 
 } // namespace
@@ -538,11 +543,13 @@ bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QSt
             qCDebug(lcQvnSearch) << "cannot remove" << oldFirst << std::strerror(errno);
         return false;
     }
-    // The second old file gets its hidden name before the first, and the
-    // release lets the first go before the second: a hidden old first file
-    // beside no other file under the second's hidden name then always
-    // means the second was not replaced (see RecoverFilePair).
-    second.Hide();
+    // Each old file has its hidden name before its new file takes the
+    // working name, and the release lets the first go before the second:
+    // a hidden old first file beside no other file under the second's
+    // hidden name then means the second was not replaced (see
+    // RecoverFilePair), unless the second's old file could not be kept
+    // under its hidden name at all (no link, no rename) and was renamed
+    // over.
     first.Keep();
     second.Keep();
     return true;

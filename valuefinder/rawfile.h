@@ -460,12 +460,13 @@ private:
 // there instead of being freed inside the rename.
 bool ReplaceFile(const QString& newPath, const QString& oldPath, FileRelease* release = nullptr);
 // Both new files take their old names, or neither: when the second cannot,
-// the first is given its old file back. Where the file system cannot swap
-// two names, an old file is kept under its hidden name before the rename,
-// so it can still be put back; a first file renamed over an old one that
-// could not be kept (no link, no rename) is removed instead, so no file
-// stays beside one it was not written with. On failure *secondFailed tells
-// which one could not be renamed.
+// the first is given its old file back. Each old file is kept under its
+// hidden name before its new file takes the name (a second link, or
+// without links a rename), so it can still be put back, also after a
+// kill; a first file renamed over an old one that could not be kept (no
+// link, no rename) is removed instead, so no file stays beside one it was
+// not written with. On failure *secondFailed tells which one could not be
+// renamed.
 bool ReplaceFilePair(const QString& newFirst, const QString& oldFirst, const QString& newSecond,
                      const QString& oldSecond, FileRelease* release = nullptr, bool* secondFailed = nullptr);
 // Before a pass reads the pair that ReplaceFilePair replaces (nothing of

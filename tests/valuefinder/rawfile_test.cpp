@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 #include <optional>
 #include <string>
@@ -357,7 +361,8 @@ public:
 
 // The working files as a kill left them, each name given as 'P' (the
 // file of the pair the next pass must continue from), 'Q' (a file of
-// the other pair), '=' (a second link to the working file), '-' (none).
+// the other pair), '=' (a second link to the file under the name before
+// it), '-' (none).
 struct KillCase {
     const char* name;
     const char* files; // snapshot, its hidden name, its next name, list, its hidden name, its next name
@@ -378,7 +383,7 @@ std::string continueAfterKill(const std::string& code) {
     for (std::size_t i = 0; i < 6; ++i) {
         if (code[i] == 'P' || code[i] == 'Q') dir.write(names[i], (i < 3 ? snapshots : lists)[code[i] == 'Q']);
         if (code[i] == '=') {
-            EXPECT_EQ(::link(QFile::encodeName(dir.file(names[i < 3 ? 0 : 3])).constData(),
+            EXPECT_EQ(::link(QFile::encodeName(dir.file(names[i - 1])).constData(),
                              QFile::encodeName(dir.file(names[i])).constData()),
                       0);
         }
@@ -425,10 +430,104 @@ INSTANTIATE_TEST_SUITE_P(Kills, KilledReplaceTest,
                              KillCase{"SnapshotLinked", "P=QP-Q"}, KillCase{"NewSnapshotAndTheListLinked", "QP-P=Q"},
                              // A pass that replaces the list alone.
                              KillCase{"ListAloneOnlyHidden", "P---PQ"},
+                             // With the swap call: each old file is linked under its hidden name
+                             // before its swap, so it keeps that name beside the next one; between
+                             // the two swaps, with the list's link made or not yet.
+                             KillCase{"SwappedSnapshotBesideTheOldList", "QP=P-Q"},
+                             KillCase{"SwappedSnapshotAndTheListLinked", "QP=P=Q"},
+                             // After both swaps, before and after the next names let go.
+                             KillCase{"BothSwapped", "PQ=PQ="}, KillCase{"BothSwappedSnapshotKept", "PQ-PQ="},
                              // The pair replaced whole (swapped, only the list's old file hidden
                              // yet; or released in part): what is hidden is a leftover.
                              KillCase{"ReplacedNotReleased", "PQ-PQ-"}, KillCase{"SwappedListHidden", "P-QPQ-"},
-                             KillCase{"SnapshotReleased", "P--PQ-"}),
+                             KillCase{"SnapshotReleased", "P--PQ-"},
+                             // The other pair whole under the next names, nothing hidden (a pass
+                             // killed while writing them): the working pair is left alone.
+                             KillCase{"NextPairBeside", "P-QP-Q"}),
                          [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+// ---- a pass killed for real in the middle of its replacement
+
+// The child's exchange call: at its stopAt-th call the child stops itself,
+// before or after the call's work, and the parent kills it there.
+struct StopAt {
+    bool exchange; // the call swaps, or fails as where the file system cannot
+    int call;
+    bool after;
+};
+StopAt stopAt;
+int exchangeCalls = 0;
+
+int stoppingExchange(const char* first, const char* second) {
+    const bool here = ++exchangeCalls == stopAt.call;
+    if (here && !stopAt.after) ::raise(SIGSTOP);
+    int result = -1;
+    if (stopAt.exchange) result = ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+    else errno = EINVAL;
+    const int error = errno;
+    if (here && stopAt.after) ::raise(SIGSTOP);
+    errno = error;
+    return result;
+}
+
+struct RealKillCase {
+    const char* name;
+    StopAt at;
+    bool replaced; // the pass got far enough to count: the new pair, else the old one
+};
+
+void PrintTo(const RealKillCase& c, std::ostream* os) { *os << c.name; }
+
+class RealKillTest : public ::testing::TestWithParam<RealKillCase> {};
+
+TEST_P(RealKillTest, AfterTheRecoveryTheOldPairOrTheNewOneIsThereByteForByteAndNothingHidden) {
+    const RealKillCase& c = GetParam();
+    TempDir dir;
+    dir.write("sav_tm.sav", "\x01\x02\x03\x04");
+    dir.write("plk_adr.tmp", "0\r\n1\r\n2\r\n3\r\n");
+    dir.write("game.sav", "\x01\x09\x03\x09");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        stopAt = c.at;
+        qvn::SetExchangeCall(stoppingExchange);
+        QuietView view;
+        qvn::SnapshotSearch search(dir.path());
+        search.CandidateCount = 4;
+        search.Continue(dir.file("game.sav"), qvn::ChangeVectorSearch, qvn::ChangeSign::Equal, {}, view);
+        ::_exit(3); // never stopped
+    }
+    int status = 0;
+    const bool waited = ::waitpid(child, &status, WUNTRACED) == child;
+    const bool stopped = waited && WIFSTOPPED(status);
+    if (stopped) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(stopped) << "the pass ended without reaching the stop";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    qvn::RecoverFilePair(dir.file("sav_tm.sav"), dir.file("plk_adr.tmp"));
+    if (c.replaced) {
+        EXPECT_EQ(dir.read("sav_tm.sav"), "\x01\x03");
+        EXPECT_EQ(dir.read("plk_adr.tmp"), "0\r\n2\r\n");
+    } else {
+        EXPECT_EQ(dir.read("sav_tm.sav"), "\x01\x02\x03\x04");
+        EXPECT_EQ(dir.read("plk_adr.tmp"), "0\r\n1\r\n2\r\n3\r\n");
+    }
+    EXPECT_FALSE(dir.exists(QStringLiteral(".sav_tm.sav.old")));
+    EXPECT_FALSE(dir.exists(QStringLiteral(".plk_adr.tmp.old")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RealKillTest,
+                         ::testing::Values(RealKillCase{"BeforeTheSnapshotsSwap", {true, 1, false}, false},
+                                           RealKillCase{"BetweenTheSwaps", {true, 1, true}, false},
+                                           RealKillCase{"BeforeTheListsSwap", {true, 2, false}, false},
+                                           RealKillCase{"AfterBothSwaps", {true, 2, true}, true},
+                                           RealKillCase{"NoExchangeAtTheSnapshot", {false, 1, true}, false},
+                                           RealKillCase{"NoExchangeAtTheList", {false, 2, true}, false}),
+                         [](const ::testing::TestParamInfo<RealKillCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
