@@ -17,16 +17,22 @@
 namespace plat {
 namespace {
 
-// Without a runtime folder the lock lives in the user's cache folder, never
-// in a folder others can write to: $XDG_CACHE_HOME, or ~/.cache.
-QString cacheFolder() {
-    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    if (cache.startsWith('/')) return QFile::decodeName(cache);
-    QByteArray home = qgetenv("HOME");
-    if (home.isEmpty())
-        if (const passwd* pw = ::getpwuid(::geteuid())) home = pw->pw_dir;
-    if (home.isEmpty()) return {};
-    return QFile::decodeName(home) + QStringLiteral("/.cache");
+bool ownFolder(const QByteArray& path) {
+    struct stat st {};
+    return path.startsWith('/') && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+// $HOME is what every way in (the desktop, su -, ssh, sudo -i) sets to the
+// same folder; one that is not the user's own (what sudo -u may leave) or
+// none at all gives way to the user database. $XDG_CACHE_HOME is left out:
+// a desktop session may set it where a shell does not.
+QString homeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    if (ownFolder(home)) return QFile::decodeName(home);
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return QFile::decodeName(pw->pw_dir);
+    return {};
 }
 
 // The folder and those above it, each one made for the user alone.
@@ -34,50 +40,76 @@ void makeFolder(const QString& path) {
     const QByteArray p = QFile::encodeName(QDir::cleanPath(path));
     for (qsizetype i = 1; i <= p.size(); ++i) {
         if (i < p.size() && p[i] != '/') continue;
-        if (::mkdir(p.left(i).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(p.left(i).constData(), 0700) != 0 && errno != EEXIST && errno != EACCES)
             qCDebug(lcFiles) << "cannot make the folder" << p.left(i) << std::strerror(errno);
     }
 }
 
-} // namespace
+enum class Place { Held, Busy, Elsewhere };
 
-QString SingleInstance::PathFor(const QString& name) {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString base = runtime.isEmpty() ? cacheFolder() : QFile::decodeName(runtime);
-    if (base.isEmpty()) return {};
-    return base + QStringLiteral("/%1-%2.instance").arg(name).arg(::getuid());
-}
-
-SingleInstance::SingleInstance(const QString& name) {
-    const QString path = PathFor(name);
-    if (path.isEmpty()) {
-        error_ = ENOENT;
-        qCDebug(lcFiles) << "no folder for the one-instance lock";
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) makeFolder(QFileInfo(path).path());
-    const QByteArray p = QFile::encodeName(path);
-    // Never through a link, and only a file of this user's: what someone
-    // else put there cannot stop the start (the program then runs without
-    // the lock).
-    fd_ = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd_ < 0) {
-        error_ = static_cast<unsigned>(errno);
+// One place: the lock file opened, never through a link, and only a file of
+// this user's; what someone else put there is never used, nor followed.
+Place tryPlace(const QByteArray& p, int& fd, unsigned& error) {
+    fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        // A link (ELOOP), a file of another user, or a folder that holds no
+        // file of this user's (none, not a folder, read-only).
+        error = static_cast<unsigned>(errno);
         qCDebug(lcFiles) << "cannot open the one-instance lock" << p << std::strerror(errno);
-        return;
+        return Place::Elsewhere;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        error_ = EPERM;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        error = EPERM;
         qCDebug(lcFiles) << "the one-instance lock" << p << "is not a file of this user's; not used";
-        Close();
-        return;
+        return Place::Elsewhere;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        error_ = errno == EWOULDBLOCK ? ERROR_ALREADY_EXISTS : static_cast<unsigned>(errno);
-        if (error_ != ERROR_ALREADY_EXISTS) qCDebug(lcFiles) << "cannot lock" << p << std::strerror(errno);
-        Close();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Place::Held;
+    if (errno == EWOULDBLOCK) {
+        error = ERROR_ALREADY_EXISTS;
+        return Place::Busy;
     }
+    // A file system without locks (an NFS home without its lock service).
+    error = static_cast<unsigned>(errno);
+    qCDebug(lcFiles) << "cannot lock" << p << std::strerror(errno);
+    return Place::Elsewhere;
+}
+
+} // namespace
+
+QStringList SingleInstance::PlacesFor(const QString& name) {
+    const QString file = QStringLiteral("/%1-%2.instance").arg(name).arg(::geteuid());
+    QStringList places;
+    if (const QString home = homeFolder(); !home.isEmpty()) places << home + QStringLiteral("/.cache") + file;
+    // The sticky temporary folder: nobody else can take away or swap a file
+    // of this user's there; one put there first by another user is refused.
+    places << QStringLiteral("/tmp") + file;
+    return places;
+}
+
+QString SingleInstance::PathFor(const QString& name) { return PlacesFor(name).constFirst(); }
+
+SingleInstance::SingleInstance(const QString& name) {
+    const QStringList places = PlacesFor(name);
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        path_ = places[i];
+        if (i + 1 < places.size()) makeFolder(QFileInfo(path_).path()); // the home's cache folder
+        int fd = -1;
+        switch (tryPlace(QFile::encodeName(path_), fd, error_)) {
+        case Place::Held:
+            fd_ = fd;
+            error_ = 0;
+            if (i > 0) qCDebug(lcFiles) << "the one-instance lock is" << path_;
+            return;
+        case Place::Busy: ::close(fd); return;
+        case Place::Elsewhere:
+            // Every start of the user meets the same there and goes on to
+            // the same next place.
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+    }
+    qCWarning(lcFiles) << "no place for the one-instance lock; starting without it:" << places;
 }
 
 SingleInstance::~SingleInstance() { Close(); }

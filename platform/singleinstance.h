@@ -3,6 +3,7 @@
 // the process that made it: the lock is the kernel's, so a killed process
 // leaves nothing that stops the next start.
 #include <QString>
+#include <QStringList>
 
 namespace plat {
 
@@ -21,15 +22,28 @@ public:
 
     unsigned LastError() const { return error_; }
     bool Held() const { return fd_ >= 0; }
+    // The lock file tried last: the one held, or the one that refused.
+    QString Path() const { return path_; }
     void Close();
 
-    // Where the object of that name lives: $XDG_RUNTIME_DIR, else the
-    // user's cache folder; empty when there is neither (tests).
+    // Where the object of that name may live, in the order tried: the cache
+    // folder of the user's home, then the system's temporary folder. Every
+    // start of the user gets the same places whatever its environment: the
+    // runtime folder is left out, since a desktop session sets it and a
+    // shell of the same user (su -, sudo -u, a remote shell) often has none
+    // or another user's. The home is $HOME when that is a folder of the
+    // user's own, else the one the user database gives. The second place is
+    // taken only where the first holds no lock of this user's (no home, a
+    // folder that refuses new files, a file system without locks, a link or
+    // another user's file there), which every start meets alike.
+    static QStringList PlacesFor(const QString& name);
+    // The first of them.
     static QString PathFor(const QString& name);
 
 private:
     int fd_ = -1;
     unsigned error_ = 0;
+    QString path_;
 };
 
 } // namespace plat

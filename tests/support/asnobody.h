@@ -39,17 +39,23 @@ public:
     // The program's exit code and standard output; env adds to the
     // environment.
     Result run(const QStringList& args, const QProcessEnvironment& add = {}) const {
+        QProcess p;
+        start(p, args, add);
+        if (!p.waitForFinished(60000)) return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()).trimmed()};
+    }
+
+    // Starts the program and returns at once; setpriv becomes the program,
+    // so the process id is the program's.
+    void start(QProcess& p, const QStringList& args, const QProcessEnvironment& add = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& k : add.keys()) env.insert(k, add.value(k));
-        QProcess p;
         p.setProcessEnvironment(env);
         QStringList all = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                            QStringLiteral("--clear-groups"), QStringLiteral("--"), program_};
         all += args;
         p.start(setpriv_, all);
-        if (!p.waitForFinished(60000)) return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()).trimmed()};
     }
 
     // A folder the ordinary user may pass through (the tests' temporary
