@@ -1,6 +1,7 @@
 // The organiser's entry point: one instance per user, a hidden main window,
 // the tray icon, and the settings written when the loop ends.
 #include "application.h"
+#include "endsignals.h"
 #include "guiapplication.h"
 #include "opentoolwindow.h"
 #include "pictures.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     plat::InitQtApplication(app);
+    // Shutdown, logout, kill, a closed terminal and Ctrl+C end the program
+    // as "Zakończ" does, settings written; the start-up reminder below may
+    // already take them.
+    plat::EndOnSystemRequest();
     // The face of the tray icon, in its windows' title bars, the dialing
     // window and the desktop's autostart entry.
     plat::SetApplicationIcon(pictures::trayFace(pictures::Face::EyesClosed), QStringLiteral("kestrova"));
