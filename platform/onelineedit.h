@@ -1,5 +1,5 @@
 #pragma once
-// One-line edits that never hold a line break, as on the desktop the
+// One-line edits that never take in a line break, as on the desktop the
 // programs come from.
 class QApplication;
 class QString;
@@ -7,11 +7,14 @@ class QString;
 namespace plat {
 
 // Every QLineEdit of the application (editable combo boxes' edits too; the
-// spin boxes' edits take digits only) keeps an inserted text up to its
-// first line break: typed, pasted, dropped, from an input method or set by
-// the program. The edit's own validator still decides on what is left; a
-// validator set later is wrapped the next time the edit is shown, focused,
-// or gets a key, a drop or a click. Multi-line editors keep their breaks.
+// spin boxes' edits take digits only) inserts what the user brings in, by a
+// paste (keys, middle click, context menu), a drop, an input method's
+// commit or a typed break, up to its first line break, as one undo step
+// like any paste. A text that starts with a break inserts nothing and
+// changes nothing; a cut drop is a copy, so the source keeps its text. The
+// edit's own validator, mask and length limit still decide. Text the
+// program sets, and text already in the edit, stay as they are. Multi-line
+// editors keep their breaks.
 void UseOneLineEdits(QApplication& app);
 
 // The rule: text with the inserted part, which ends at cursor, cut at

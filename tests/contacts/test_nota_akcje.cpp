@@ -409,9 +409,7 @@ TEST_F(AkcjeKontaktu, EmailGoesAsOneEncodedMailtoAddress) {
         {"jan+x@example.pl", "mailto:jan+x@example.pl"},
         {"a@b.pl?cc=c@d.pl&bcc=e@f.pl", "mailto:a@b.pl%3Fcc%3Dc@d.pl%26bcc%3De@f.pl"},
         {"a@b.pl,c@d.pl", "mailto:a@b.pl%2Cc@d.pl"},
-        // The edit keeps a text only up to its line break (the address rule
-        // for a break itself is in test_adresy.cpp).
-        {"a@b.pl\nBcc: c@d.pl", "mailto:a@b.pl"},
+        {"a@b.pl\nBcc: c@d.pl", "mailto:a@b.pl%0ABcc%3A%20c@d.pl"},
         {"łoś@example.pl", "mailto:%C5%82o%C5%9B@example.pl"},
     };
     for (const Case& c : cases) {
@@ -451,7 +449,7 @@ TEST_F(AkcjeKontaktu, PageButtonsHandOnlyWebAddressesToTheOpener) {
         {"http://x.pl/a;rm -rf ~", "http://x.pl/a;rm%20-rf%20~"},
         {"http://x.pl/a|sh", "http://x.pl/a%7Csh"},
         {"http://example.pl/a;b=1", "http://example.pl/a;b=1"},
-        {"http://x.pl/\nhttp://y.pl", "http://x.pl/"}, // the edit keeps the first line only
+        {"http://x.pl/\nhttp://y.pl", nullptr},
         {"--help", nullptr},
         {"   ", nullptr},
     };

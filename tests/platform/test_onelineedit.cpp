@@ -1,5 +1,6 @@
-// One-line edits keep an inserted text up to its first line break, by
-// every way in, with their own validators and masks still in force.
+// One-line edits insert what the user brings in up to its first line break,
+// by every way in, as one undo step, with their own validators and masks
+// still in force; text the program sets stays whole.
 #include "onelineedit.h"
 #include "onelineways.h"
 
@@ -17,6 +18,7 @@
 
 namespace {
 
+using onelineways::key;
 using onelineways::kWays;
 using onelineways::Way;
 
@@ -119,22 +121,149 @@ TEST(OneLineEdit, EveryWayInKeepsTheTextUpToTheFirstBreak) {
 }
 
 TEST(OneLineEdit, AfterACutPasteTheEditIsModifiedAndEnterAccepted) {
-    for (const EditCase& ec : kEdits) {
-        SCOPED_TRACE(ec.name);
-        Edits edits;
-        QLineEdit* e = ec.edit(edits);
-        QSignalSpy edited(e, &QLineEdit::textEdited), returned(e, &QLineEdit::returnPressed);
-        QGuiApplication::clipboard()->setText(QStringLiteral("12\n34"));
-        e->end(false);
-        e->paste();
-        EXPECT_EQ(e->text(), QStringLiteral("55512"));
-        EXPECT_TRUE(e->isModified()) << "a paste is the user's change";
-        EXPECT_GE(edited.count(), 1);
-        EXPECT_TRUE(e->hasAcceptableInput());
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    for (const EditCase& ec : kEdits)
+        for (const Way& w : kWays) {
+            SCOPED_TRACE(std::string(ec.name) + " " + w.name);
+            Edits edits;
+            QLineEdit* e = ec.edit(edits);
+            QSignalSpy edited(e, &QLineEdit::textEdited), returned(e, &QLineEdit::returnPressed);
+            w.put(e, QStringLiteral("12\n34"));
+            EXPECT_EQ(e->text(), QStringLiteral("55512"));
+            EXPECT_TRUE(e->isModified()) << "a paste is the user's change";
+            EXPECT_EQ(edited.count(), 1);
+            EXPECT_TRUE(e->hasAcceptableInput());
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(e, &enter);
+            EXPECT_GE(returned.count(), 1);
+        }
+}
+
+// The cut insert is one undo step of its own: apart from what was typed
+// before and after it, and over a selection it replaced.
+TEST(OneLineEdit, OneUndoTakesBackTheCutInsertAlone) {
+    auto undo = [](QLineEdit* e) { key(onelineways::keyTarget(e), Qt::Key_Z, Qt::ControlModifier); };
+    for (const EditCase& ec : kEdits)
+        for (const Way& w : kWays) {
+            SCOPED_TRACE(std::string(ec.name) + " " + w.name);
+            Edits edits;
+            QLineEdit* e = ec.edit(edits);
+            e->setFocus();
+            onelineways::endOfText(e);
+            key(onelineways::keyTarget(e), Qt::Key_H, Qt::NoModifier, QStringLiteral("h"));
+            w.put(e, QStringLiteral("ab\ncd"));
+            key(onelineways::keyTarget(e), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            ASSERT_EQ(e->text().toStdString(), "555habx");
+            for (const char* back : {"555hab", "555h", "555"}) {
+                undo(e);
+                EXPECT_EQ(e->text().toStdString(), back);
+            }
+            if (!w.keepsSelection) continue;
+            // A field selected whole and pasted over gets its text back.
+            e->setText(QStringLiteral("555"));
+            e->selectAll();
+            w.put(e, QStringLiteral("ab\ncd"));
+            EXPECT_EQ(e->text().toStdString(), "ab");
+            EXPECT_TRUE(e->isUndoAvailable());
+            undo(e);
+            EXPECT_EQ(e->text().toStdString(), "555");
+        }
+}
+
+// A text that starts with a break inserts nothing: no signal, no modified
+// mark, the selection kept. A read-only edit takes in nothing at all.
+TEST(OneLineEdit, NothingInsertedChangesNothing) {
+    struct Case {
+        const char* text;
+        bool readOnly;
+    };
+    const Case cases[] = {{"\n34", false}, {"\r\n34", false}, {"\u2029", false}, {"12\n34", true}};
+    for (const EditCase& ec : kEdits)
+        for (const Way& w : kWays)
+            for (const Case& c : cases)
+                for (const bool selected : {false, true}) {
+                    if (selected && !w.keepsSelection) continue;
+                    SCOPED_TRACE(std::string(ec.name) + " " + w.name + " " + c.text + (c.readOnly ? " read-only" : "") +
+                                 (selected ? " selected" : ""));
+                    Edits edits;
+                    QLineEdit* e = ec.edit(edits);
+                    e->setReadOnly(c.readOnly);
+                    if (selected) e->setSelection(1, 2);
+                    QSignalSpy edited(e, &QLineEdit::textEdited), changed(e, &QLineEdit::textChanged);
+                    w.put(e, QString::fromUtf8(c.text));
+                    EXPECT_EQ(e->text().toStdString(), "555");
+                    EXPECT_EQ(edited.count(), 0);
+                    EXPECT_EQ(changed.count(), 0);
+                    EXPECT_FALSE(e->isModified());
+                    EXPECT_EQ(e->selectedText().toStdString(), selected ? "55" : "");
+                }
+}
+
+// A drop whose text was cut is taken as a copy, so a source that offered a
+// move keeps its text; nothing to insert, or no copy offered: no drop. A
+// drop without a break stays the edit's own.
+TEST(OneLineEdit, ACutDropIsACopy) {
+    struct Case {
+        const char* text;
+        Qt::DropActions offered;
+        bool accepted;
+        Qt::DropAction action;
+        const char* kept;
+    };
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    const Case cases[] = {
+        {"12\n34", both, true, Qt::CopyAction, "55512"}, {"12\r\n34", both, true, Qt::CopyAction, "55512"},
+        {"\n34", both, false, Qt::IgnoreAction, "555"},  {"12\n34", Qt::MoveAction, false, Qt::IgnoreAction, "555"},
+        {"1234", both, true, Qt::MoveAction, "5551234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QWidget window;
+        auto* e = new QLineEdit(QStringLiteral("555"), &window);
+        window.show();
+        QMimeData data;
+        data.setText(QString::fromUtf8(c.text));
+        const QPoint at(e->width() - 2, e->height() / 2);
+        QDragEnterEvent enter(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(e, &enter);
-        EXPECT_GE(returned.count(), 1);
+        QDropEvent drop(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+        drop.setAccepted(false);
+        QApplication::sendEvent(e, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(drop.dropAction(), c.action);
+        }
+        EXPECT_EQ(e->text().toStdString(), c.kept);
     }
+}
+
+// Text the program sets is left whole, and typing changes only what it
+// types, wherever the breaks stand. A key that types a break inserts nothing.
+TEST(OneLineEdit, ProgramTextStaysWholeAndTypingTouchesOnlyItsCharacter) {
+    struct Case {
+        int cursor;
+        int key;
+        const char* typed;
+        const char* after;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_X, "X", "XA\nB\r\nC"},      {2, Qt::Key_X, "X", "A\nXB\r\nC"},
+        {7, Qt::Key_X, "X", "A\nB\r\nCX"},      {0, Qt::Key_Backspace, "\b", "A\nB\r\nC"},
+        {3, Qt::Key_Delete, "\x7f", "A\nB\nC"}, {0, Qt::Key_unknown, "\u2028", "A\nB\r\nC"},
+    };
+    for (const EditCase& ec : kEdits)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ec.name) + " " + std::to_string(c.cursor) + " " + c.typed);
+            Edits edits;
+            QLineEdit* e = ec.edit(edits);
+            e->setValidator(nullptr); // the rows' limits are for typed text, not this one
+            e->setText(QStringLiteral("A\nB\r\nC"));
+            ASSERT_EQ(e->text().toStdString(), "A\nB\r\nC");
+            e->setFocus();
+            e->setCursorPosition(c.cursor);
+            key(onelineways::keyTarget(e), c.key, Qt::NoModifier, QString::fromUtf8(c.typed));
+            EXPECT_EQ(e->text().toStdString(), c.after);
+        }
 }
 
 TEST(OneLineEdit, AnEditWithAMaskKeepsItsMask) {

@@ -1,6 +1,8 @@
-// The one-line edits of the programs' own windows: a two-line paste, Ctrl+V,
-// drop or input method commit leaves the text up to the first line break,
-// with the edit's own validator still in force. Built once per program.
+// The one-line edits of the programs' own windows: a two-line paste (menu or
+// keys), drop or input method commit inserts the text up to the first line
+// break as one undo step, with the edit's own validator still in force; one
+// that inserts nothing changes nothing, and text the program shows stays
+// whole. Built once per program.
 #include "onelineways.h"
 
 #include "fakeseam.h"
@@ -32,7 +34,9 @@
 #include "shell/trxspinedit.h"
 #include "shell/unit_main.h"
 #elif defined(PROGRAM_VARDEL2)
+#include "registry.h"
 #include "unit1.h"
+#include <optional>
 #elif defined(PROGRAM_QVN)
 #include "qvn.h"
 #include <QDir>
@@ -40,6 +44,8 @@
 
 namespace {
 
+using onelineways::key;
+using onelineways::keyTarget;
 using onelineways::kWays;
 using onelineways::Way;
 using testing_support::fake;
@@ -212,6 +218,9 @@ TEST_F(Edit, EveryWayInKeepsTheTextUpToTheFirstBreak) {
                 way.put(e, QString::fromUtf8(text));
                 EXPECT_EQ(e->text().toStdString(), c.pasted ? std::string(c.pasted) : before.toStdString());
                 EXPECT_FALSE(holdsBreak(e->text()));
+                // One Ctrl+Z gives the text back.
+                key(keyTarget(e), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(e->text().toStdString(), before.toStdString());
             }
 }
 
@@ -225,20 +234,119 @@ TEST_F(Edit, TheNoteKeepsItsLineBreaks) {
     f.Memo_Notatki->paste();
     EXPECT_EQ(f.Memo_Notatki->toPlainText().toStdString(), "12\n34");
 }
+
+// A paste or drop that inserts nothing leaves the contact unchanged: going
+// to the previous one (F6) asks nothing. One that inserts asks.
+TEST_F(Edit, NothingInsertedLeavesTheContactUnchanged) {
+    struct Field {
+        const char* name;
+        std::function<QLineEdit*(TForm_Notatniczek&)> edit;
+    };
+    const Field fields[] = {{"homePhone", [](TForm_Notatniczek& f) { return f.Edit_TelDom; }},
+                            {"name", [](TForm_Notatniczek& f) { return f.ComboBox_Nazwa->lineEdit(); }}};
+    struct Case {
+        const char* text;
+        bool asks;
+    };
+    for (const Field& field : fields)
+        for (const Way& way : kWays)
+            for (const Case& c : {Case{"\n34", false}, Case{"\r\n", false}, Case{"12\n34", true}}) {
+                SCOPED_TRACE(std::string(field.name) + " " + way.name + " " + c.text);
+                TearDown();
+                SetUp();
+                RekordKontaktu a, b;
+                a.pola[nota::ID] = "1";
+                a.pola[nota::Nazwa] = "Kowalski Jan";
+                b.pola[nota::ID] = "2";
+                b.pola[nota::Nazwa] = "Nowak Ewa";
+                dir.write("Kestrova.data", plat::LineList::Join({a.Linia(), b.Linia()}));
+                TForm_Notatniczek& f = contacts();
+                QLineEdit* e = in(&f, field.edit(f));
+                key(keyTarget(e), Qt::Key_F8, Qt::NoModifier); // the last contact
+                ASSERT_EQ(Biezacy, 1);
+                fake().boxes.clear();
+                fake().boxAnswers = {plat::IDNO};
+                way.put(e, QString::fromUtf8(c.text));
+                key(keyTarget(e), Qt::Key_F6, Qt::NoModifier);
+                EXPECT_EQ(fake().boxes.size(), c.asks ? 1u : 0u);
+                EXPECT_EQ(Biezacy, 0);
+            }
+}
 #elif defined(PROGRAM_VARDEL2)
-// The paste is the user's change: the edit is marked and counted.
+// The paste is the user's change: the edit is marked and counted. One that
+// inserts nothing marks nothing, and "Zastosuj" stays off.
 TEST_F(Edit, ACutPasteMarksTheSettingChanged) {
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        TearDown();
-        SetUp();
-        QLineEdit* e = in(form.get(), form->NetworkEdit);
-        way.put(e, QStringLiteral("12\n34"));
-        EXPECT_EQ(e->text().toStdString(), "12");
-        EXPECT_EQ(TForm1::Tag(e), 1);
-        EXPECT_EQ(form->ChangeCount, 1);
-        EXPECT_TRUE(form->ZastosujButton->isEnabled());
-    }
+    struct Case {
+        const char* text;
+        const char* kept;
+        bool marked;
+    };
+    for (const Way& way : kWays)
+        for (const Case& c : {Case{"12\n34", "12", true}, Case{"\n34", "", false}, Case{"\r\n", "", false}}) {
+            SCOPED_TRACE(std::string(way.name) + " " + c.text);
+            TearDown();
+            SetUp();
+            QLineEdit* e = in(form.get(), form->NetworkEdit);
+            ASSERT_TRUE(e->text().isEmpty());
+            way.put(e, QString::fromUtf8(c.text));
+            EXPECT_EQ(e->text().toStdString(), c.kept);
+            EXPECT_EQ(TForm1::Tag(e), c.marked ? 1 : 0);
+            EXPECT_EQ(form->ChangeCount, c.marked ? 1 : 0);
+            EXPECT_EQ(form->ZastosujButton->isEnabled(), c.marked);
+        }
+}
+
+namespace {
+const char* const kCurrentVersion = "Software\\Microsoft\\Windows\\CurrentVersion";
+
+void store(const char* name, const plat::Bytes& data) {
+    plat::TRegistry reg;
+    reg.RootKey = plat::HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(reg.OpenKey(QString::fromLatin1(kCurrentVersion), true));
+    reg.WriteRaw(QString::fromLatin1(name), plat::REG_SZ, data);
+}
+
+std::optional<plat::Bytes> stored(const char* name) {
+    const plat::RegistryHive h = plat::RegistryStore::Read(plat::HKEY_LOCAL_MACHINE);
+    const plat::Bytes prefix = plat::RegistryStore::PrefixFor(plat::HKEY_LOCAL_MACHINE);
+    const plat::RegKey* k = h.key(prefix.empty() ? plat::Bytes(kCurrentVersion) : prefix + "\\" + kCurrentVersion);
+    const plat::RegValue* v = k ? k->find(name) : nullptr;
+    if (!v) return std::nullopt;
+    return v->data;
+}
+} // namespace
+
+// A stored text with line breaks (written by hand or another program) is
+// shown whole, at start and after "Odczytaj"; "Zastosuj" after typing
+// elsewhere writes it back byte for byte, and a character typed into it
+// changes only that character.
+TEST_F(Edit, AStoredTextWithBreaksStaysWhole) {
+    store("RegisteredOwner", "Jan\r\nKowalski");
+    store("RegisteredOrganization", "Firma");
+    TearDown();
+    SetUp();
+    QLineEdit* owner = in(form.get(), form->RegisteredOwnerEdit);
+    EXPECT_EQ(owner->text().toStdString(), "Jan\r\nKowalski");
+    form->OdczytajButton->click();
+    EXPECT_EQ(owner->text().toStdString(), "Jan\r\nKowalski");
+
+    QLineEdit* organization = form->RegisteredOrganizationEdit;
+    organization->setFocus();
+    onelineways::endOfText(organization);
+    key(organization, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    form->ZastosujButton->click();
+    EXPECT_EQ(stored("RegisteredOrganization"), plat::Bytes("Firmax"));
+    EXPECT_EQ(stored("RegisteredOwner"), plat::Bytes("Jan\r\nKowalski"));
+    EXPECT_EQ(owner->text().toStdString(), "Jan\r\nKowalski");
+
+    store("RegisteredOwner", "A\r\nB\r\nC");
+    form->OdczytajButton->click();
+    owner->setFocus();
+    owner->setCursorPosition(0);
+    key(owner, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+    EXPECT_EQ(owner->text().toStdString(), "XA\r\nB\r\nC");
+    form->ZastosujButton->click();
+    EXPECT_EQ(stored("RegisteredOwner"), plat::Bytes("XA\r\nB\r\nC"));
 }
 #endif
 
