@@ -63,6 +63,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModalOwner,
                                            OwnerCase{"ModalWithNoActive", true, false, false}),
                          [](const ::testing::TestParamInfo<OwnerCase>& i) { return std::string(i.param.name); });
 
+struct AgainCase {
+    const char* name;
+    bool modal; // the second showing
+    int active; // the window active then: 0 none, 1 the first owner, 2 another
+    int owner;  // the window it is transient for then, as active
+};
+
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
+
+class ShownAgain : public ::testing::TestWithParam<AgainCase> {};
+
+// Shown modally over one window, hidden, and shown again: it is transient
+// for the window it opens over this time, and for none when it opens over
+// none or modelessly, never for the window of an earlier showing, which may
+// be hidden by then.
+TEST_P(ShownAgain, BelongsOnlyToTheWindowItOpensOverNow) {
+    const AgainCase& c = GetParam();
+    QWidget first, second;
+    QWidget* const windows[] = {nullptr, &first, &second};
+    first.show();
+    first.activateWindow();
+    ASSERT_TRUE(settle([&] { return QApplication::activeWindow() == &first; }));
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_EQ(box.windowHandle()->transientParent(), first.windowHandle());
+    box.hide();
+
+    if (c.active == 0) first.hide();
+    if (QWidget* active = windows[c.active]) {
+        active->show();
+        active->activateWindow();
+    }
+    ASSERT_TRUE(settle([&] { return QApplication::activeWindow() == windows[c.active]; }));
+    box.setWindowModality(c.modal ? Qt::ApplicationModal : Qt::NonModal);
+    box.show();
+    QWindow* expected = windows[c.owner] ? windows[c.owner]->windowHandle() : nullptr;
+    EXPECT_EQ(box.windowHandle()->transientParent(), expected);
+    box.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownAgain,
+                         ::testing::Values(AgainCase{"ModalWithNoActive", true, 0, 0},
+                                           AgainCase{"ModelessOverTheFirst", false, 1, 0},
+                                           AgainCase{"ModalOverAnother", true, 2, 2},
+                                           AgainCase{"ModalOverTheFirstAgain", true, 1, 1}),
+                         [](const ::testing::TestParamInfo<AgainCase>& i) { return std::string(i.param.name); });
+
 // The icon picker's way: shown modelessly over its disabled owner, and
 // hidden and shown again, it stays the owner's.
 TEST(GivenOwner, HoldsAcrossShows) {
