@@ -163,7 +163,8 @@ void TForm1::DefaultButtonClick(QObject*) {
 void TForm1::DisplayDialogButtonClick(QObject*) {
     if (SelectedIconRow() < 0 || !Form2) return;
     // Shown modelessly over the disabled window, so the window manager must
-    // know whose it is, or a click on this window buries it.
+    // know whose it is and that it waits for this one, or a click on this
+    // window buries it or takes the keyboard from it.
     plat::SetOwnerWindow(Form2, this);
     Form2->show();
     Form2->raise();

@@ -4,6 +4,7 @@
 // what the keys did (the picker's answer, Edit2's text, the focus); a case
 // that opens a window over another prints that owner first. Built once per
 // program.
+#include "desktopseam.h"
 #include "fakeseam.h"
 #include "guiapplication.h"
 
@@ -171,6 +172,21 @@ int main(int argc, char** argv) {
             form.show();
             whenActive(&form, [&] {
                 form.IconsListBox->setCurrentRow(0);
+                form.DisplayDialogButtonClick(form.DisplayDialogButton);
+            });
+        };
+    } else if (is("iconpicker-changed")) {
+        // The same with the first icon set back to its default first, so
+        // closing asks, in a real box answered from the keyboard.
+        caption = QStringLiteral("Zmień ikonę");
+        open = [&] {
+            seam.onBox = [&](const testing_support::BoxCall& b) {
+                seam.boxAnswers.push_front(plat::desktopSeam().MessageBox(&form, b.text, b.caption, b.flags));
+            };
+            form.show();
+            whenActive(&form, [&] {
+                form.IconsListBox->setCurrentRow(0);
+                form.DefaultButtonClick(form.DefaultButton);
                 form.DisplayDialogButtonClick(form.DisplayDialogButton);
             });
         };

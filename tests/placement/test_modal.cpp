@@ -1,6 +1,7 @@
 // Windows shown modally on a real desktop (Xvfb with openbox): each is a
 // transient window of the window it belongs to, and a real click on that
-// window leaves it above, not buried under its owner.
+// window leaves it above, not buried under its owner, and with the
+// keyboard.
 #include "peerdesktop.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ struct OwnedCase {
 
 void PrintTo(const OwnedCase& c, std::ostream* os) { *os << c.name; }
 
-class ModalWindow : public PeerOnDesktop, public ::testing::WithParamInterface<OwnedCase> {
+class ModalDesktop : public PeerOnDesktop {
 protected:
     QString tool(const char* program, const QStringList& args) {
         return desktop->run(QString::fromLatin1(program), args);
@@ -94,40 +95,92 @@ protected:
         tool("xdotool", {QStringLiteral("set_num_desktops"), QString::number(n)});
         return waitFor([&] { return desktops() == n; }, 10000);
     }
+    std::optional<quint64> activeWindow() {
+        static const QRegularExpression re(QStringLiteral(R"(window id # (0x[0-9a-fA-F]+))"));
+        const QRegularExpressionMatch m =
+            re.match(tool("xprop", {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+        if (!m.hasMatch()) return std::nullopt;
+        return number(m.captured(1));
+    }
+    QString title(quint64 id) {
+        static const QRegularExpression re(QStringLiteral(R"re(= "(.*)")re"));
+        return re
+            .match(tool("xprop",
+                        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(id, 0, 16), QStringLiteral("_NET_WM_NAME")}))
+            .captured(1);
+    }
+    bool mapped(const QString& id) {
+        return tool("xwininfo", {QStringLiteral("-id"), id}).contains(QStringLiteral("IsViewable"));
+    }
+    // Esc pressed through the X server reaches the window with the keyboard.
+    void pressEscape() { tool("xdotool", {QStringLiteral("key"), QStringLiteral("Escape")}); }
+    void clickAt(QPoint p) {
+        tool("xdotool", {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        tool("xdotool", {QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // Opens the peer's window over its owner: the owner's X window, then
+    // the window's.
+    bool openOverOwner(const char* program, const char* window, const char* name, QString& owner, QString& modal) {
+        // The date picker opens beside the pointer: over the centred owner.
+        tool("xdotool", {QStringLiteral("mousemove"), QString::number(testing_support::XDesktop::Width / 2),
+                         QString::number(testing_support::XDesktop::Height / 2)});
+        const QString first = startPeer(program, window);
+        EXPECT_TRUE(first.startsWith(QStringLiteral("owner "))) << "the owner was not shown: " << first.toStdString();
+        if (!first.startsWith(QStringLiteral("owner "))) return false;
+        owner = first.section(QLatin1Char(' '), 1);
+        modal = line(60000);
+        EXPECT_FALSE(modal.isEmpty()) << name << " was not shown";
+        if (modal.isEmpty()) return false;
+        const bool opened = waitFor([&] { return above(number(modal), number(owner)); }, 20000);
+        EXPECT_TRUE(opened) << name << " did not open above its owner";
+        return opened;
+    }
+    // Clicks the owner's client area well clear of the modal window's frame.
+    bool clickOwner(const QString& owner, const QString& modal, const char* name) {
+        const QRect covered = frame(modal).adjusted(-8, -8, 8, 8);
+        const QRect free = client(owner).adjusted(8, 8, -8, -8);
+        std::optional<QPoint> spot;
+        for (int y = free.top(); y <= free.bottom() && !spot; y += 8)
+            for (int x = free.left(); x <= free.right() && !spot; x += 8)
+                if (!covered.contains(x, y)) spot = QPoint(x, y);
+        EXPECT_TRUE(spot) << name << " covers the whole owner";
+        if (!spot) return false;
+        tool("xdotool", {QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y())});
+        EXPECT_TRUE(ownerUnderPointer(number(owner))) << "the owner is not under the pointer";
+        tool("xdotool", {QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(settled()) << "openbox did not answer";
+        return true;
+    }
 };
+
+class ModalWindow : public ModalDesktop, public ::testing::WithParamInterface<OwnedCase> {};
 
 // The owner is clicked where the modal window does not cover it; the modal
 // window names it in WM_TRANSIENT_FOR and is still above it afterwards.
 TEST_P(ModalWindow, StaysAboveItsOwnerWhenTheOwnerIsClicked) {
     const OwnedCase& c = GetParam();
-    // The date picker opens beside the pointer: over the centred owner.
-    tool("xdotool", {QStringLiteral("mousemove"), QString::number(testing_support::XDesktop::Width / 2),
-                     QString::number(testing_support::XDesktop::Height / 2)});
-    const QString first = startPeer(c.program, c.window);
-    ASSERT_TRUE(first.startsWith(QStringLiteral("owner "))) << "the owner was not shown: " << first.toStdString();
-    const QString owner = first.section(QLatin1Char(' '), 1);
-    const QString modal = line(60000);
-    ASSERT_FALSE(modal.isEmpty()) << c.name << " was not shown";
-    ASSERT_TRUE(waitFor([&] { return above(number(modal), number(owner)); }, 20000))
-        << c.name << " did not open above its owner";
+    QString owner, modal;
+    ASSERT_TRUE(openOverOwner(c.program, c.window, c.name, owner, modal));
 
     EXPECT_EQ(transientFor(modal), std::optional<quint64>(number(owner))) << "WM_TRANSIENT_FOR of " << c.name;
 
-    // A point of the owner's client area well clear of the modal window's
-    // frame.
-    const QRect covered = frame(modal).adjusted(-8, -8, 8, 8);
-    const QRect free = client(owner).adjusted(8, 8, -8, -8);
-    std::optional<QPoint> spot;
-    for (int y = free.top(); y <= free.bottom() && !spot; y += 8)
-        for (int x = free.left(); x <= free.right() && !spot; x += 8)
-            if (!covered.contains(x, y)) spot = QPoint(x, y);
-    ASSERT_TRUE(spot) << c.name << " covers the whole owner";
-    tool("xdotool", {QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y())});
-    ASSERT_TRUE(ownerUnderPointer(number(owner))) << "the owner is not under the pointer";
-    tool("xdotool", {QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(settled()) << "openbox did not answer";
-
+    ASSERT_TRUE(clickOwner(owner, modal, c.name));
     EXPECT_TRUE(above(number(modal), number(owner))) << c.name << " went under its owner";
+}
+
+// After that click the keyboard is still with the modal window: it is the
+// active one, and Esc closes it.
+TEST_P(ModalWindow, KeepsTheKeyboardWhenTheOwnerIsClicked) {
+    const OwnedCase& c = GetParam();
+    QString owner, modal;
+    ASSERT_TRUE(openOverOwner(c.program, c.window, c.name, owner, modal));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == number(modal); }, 20000)) << c.name << " was not active";
+
+    ASSERT_TRUE(clickOwner(owner, modal, c.name));
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == number(modal); }, 5000))
+        << "the active window after the click: " << activeWindow().value_or(0) << ", not " << c.name;
+    pressEscape();
+    EXPECT_TRUE(waitFor([&] { return !mapped(modal); }, 10000)) << "Esc did not close " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ModalWindow,
@@ -135,5 +188,35 @@ INSTANTIATE_TEST_SUITE_P(Programs, ModalWindow,
                                            OwnedCase{PEER_KESTROVA, "datepicker-contacts", "kestrova_datepicker"},
                                            OwnedCase{PEER_QVN, "about-button", "qvn_about"}),
                          [](const ::testing::TestParamInfo<OwnedCase>& i) { return std::string(i.param.name); });
+
+using IconPicker = ModalDesktop;
+
+// With a change pending, the close box of the settings editor's main
+// window, disabled under the picker, asks whether to save; Esc there
+// (Anuluj) hands the keyboard back to the picker, not to that window, and
+// Esc then closes the picker.
+TEST_F(IconPicker, HasTheKeyboardBackAfterTheCloseQuestionIsCancelled) {
+    QString owner, picker;
+    ASSERT_TRUE(openOverOwner(PEER_VARDEL2, "iconpicker-changed", "the icon picker", owner, picker));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == number(picker); }, 20000)) << "the picker was not active";
+    // The close box ends openbox's title bar.
+    const QRect outer = frame(owner), inner = client(owner);
+    clickAt(QPoint(outer.right() - 10, outer.top() + (inner.top() - outer.top()) / 2));
+    std::optional<quint64> question;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            question = activeWindow();
+            return question && title(*question) == QStringLiteral("Potwierdzenie");
+        },
+        20000))
+        << "closing did not ask";
+
+    pressEscape();
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == number(picker); }, 10000))
+        << "the active window after Anuluj: " << title(activeWindow().value_or(0)).toStdString();
+    EXPECT_TRUE(mapped(owner)) << "Anuluj closed the window";
+    pressEscape();
+    EXPECT_TRUE(waitFor([&] { return !mapped(picker); }, 10000)) << "Esc did not close the picker";
+}
 
 } // namespace
