@@ -1,6 +1,7 @@
 // The real organiser ended from its tray menu under an X server with an
 // XEmbed tray host, while a call is up on a simulated modem: it ends with
-// status 0 and hangs up first.
+// status 0 and hangs up first. Ended by the system's signals it ends the
+// same way, its settings written.
 #include "hayessim.h"
 #include "tempdir.h"
 #include "otherprocess.h"
@@ -11,11 +12,55 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <sys/types.h>
 
 namespace {
 
 using testing_support::waitFor;
+
+// Every key "Zakończ" writes into Kestrova.ini, as section/key.
+std::set<std::string> everyKey() {
+    std::set<std::string> keys = {
+        "Biorytmy/Urodziny",       "Kontakty/Ostatnia_Pozycja", "Kontakty/Drukuj_Osobiste", "Kontakty/Drukuj_Sluzbowe",
+        "Kontakty/Drukuj_Komorke", "Kontakty/Drukuj_Email",     "Kontakty/Drukuj_10_kopii", "Kalkulacje/KALK",
+        "Kalkulacje/VAT1",         "Kalkulacje/VAT2",           "Terminy/ZAKRES",           "Terminy/AUTOTERMINY"};
+    for (int k = 1; k <= 8; ++k) {
+        const std::string n = "0" + std::to_string(k);
+        keys.insert("Szybkie wybieranie/" + n + "_Nazwa_");
+        keys.insert("Szybkie wybieranie/" + n + "Telefon");
+    }
+    return keys;
+}
+
+// The settings file's keys as section/key, with their values.
+std::map<std::string, std::string> settings(const std::string& bytes) {
+    std::map<std::string, std::string> values;
+    std::string section;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 1 && line.front() == '[' && line.back() == ']') section = line.substr(1, line.size() - 2);
+        else if (const size_t eq = line.find('='); eq != std::string::npos)
+            values[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+std::set<std::string> keysOf(const std::map<std::string, std::string>& values) {
+    std::set<std::string> keys;
+    for (const auto& [key, value] : values) keys.insert(key);
+    return keys;
+}
 
 class Shutdown : public ::testing::Test {
 protected:
@@ -44,6 +89,8 @@ protected:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The one-instance lock may live under the home folder: one per test.
+        env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("config")));
         env.insert(QStringLiteral("REGISTRY_STORE_DIR"), folder.file(QStringLiteral("reg")));
         tray.setProcessEnvironment(env);
@@ -57,6 +104,11 @@ protected:
         qunsetenv("REGISTRY_STORE_DIR");
         organiser.setProcessEnvironment(env);
         organiser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test run started in the background of a script would pass on
+        // SIGINT ignored.
+        organiser.setChildProcessModifier([] {
+            for (int sig : {SIGTERM, SIGHUP, SIGINT}) std::signal(sig, SIG_DFL);
+        });
     }
     void TearDown() override {
         for (QProcess* p : {&organiser, &tray, &xvfb}) {
@@ -121,7 +173,54 @@ protected:
         }
     }
 
-    testing_support::TempDir folder, runtime;
+    // Once the organiser takes the end signals (it then ends on them as on
+    // "Zakończ"): /proc tells which signals a process catches.
+    bool takesEndSignals() {
+        QFile status(QStringLiteral("/proc/%1/status").arg(organiser.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("SigCgt:")) continue;
+            bool ok = false;
+            const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+            const qulonglong wanted = (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1));
+            return ok && (caught & wanted) == wanted;
+        }
+        return false;
+    }
+    void startOrganiser() {
+        organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+        ASSERT_TRUE(organiser.waitForStarted(20000));
+        ASSERT_TRUE(waitFor([&] { return takesEndSignals(); }, 60000)) << "the organiser does not take the end signals";
+    }
+    // The signal, and while it ends `then` again and again (0: none).
+    void signalAndWait(int sig, int then) {
+        const auto pid = static_cast<pid_t>(organiser.processId());
+        ASSERT_EQ(::kill(pid, sig), 0);
+        QElapsedTimer t;
+        t.start();
+        // Until it is reaped the process id stays the organiser's.
+        while (organiser.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            if (!organiser.waitForFinished(20) && then) ::kill(pid, then);
+        ASSERT_EQ(organiser.state(), QProcess::NotRunning) << "the organiser did not end";
+    }
+    QStringList windowsNamed(const QString& title) {
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Shown and holding the keyboard focus, so that keys reach it.
+    bool windowFocused(const QString& title) {
+        const QString focus = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+        return !focus.isEmpty() && windowsNamed(title).contains(focus);
+    }
+    void keys(const QStringList& names) {
+        for (const QString& k : names) {
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), k});
+            QThread::msleep(300);
+        }
+    }
+
+    testing_support::TempDir folder, runtime, home;
     testing_support::HayesSim sim;
     QProcess xvfb, tray, organiser;
     QProcessEnvironment env;
@@ -147,7 +246,72 @@ TEST_F(Shutdown, ZakonczWithACallUpHangsUpAndEndsWithStatusZero) {
     EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed";
     EXPECT_EQ(organiser.exitCode(), 0);
     EXPECT_GE(sim.count("ATH"), 1) << "the call still up was not hung up";
-    EXPECT_TRUE(folder.exists(QStringLiteral("Kestrova.ini")));
+    EXPECT_EQ(keysOf(settings(folder.read(QStringLiteral("Kestrova.ini")))), everyKey());
+}
+
+struct EndSignal {
+    const char* name;
+    int sig;
+    int then; // sent again and again while the organiser ends; 0: none
+};
+void PrintTo(const EndSignal& s, std::ostream* os) { *os << s.name; }
+
+class EndSignals : public Shutdown, public ::testing::WithParamInterface<EndSignal> {};
+
+// Shutdown, logout and kill (SIGTERM), a closed terminal (SIGHUP), Ctrl+C
+// (SIGINT): started with no settings file, the organiser ends with status
+// 0 and writes it whole, as "Zakończ" does; signals while it ends change
+// nothing.
+TEST_P(EndSignals, EndWithStatusZeroAndTheSettingsWritten) {
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Kestrova.ini"))));
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    ASSERT_NO_FATAL_FAILURE(signalAndWait(GetParam().sig, GetParam().then));
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(organiser.exitCode(), 0);
+    const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
+    EXPECT_EQ(keysOf(values), everyKey());
+    EXPECT_EQ(values.count("Biorytmy/Urodziny") ? values.at("Biorytmy/Urodziny") : "", "15.12.1974");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
+                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM, 0}, EndSignal{"SIGHUP", SIGHUP, 0},
+                                           EndSignal{"SIGINT", SIGINT, 0},
+                                           EndSignal{"SIGTERMWhileEnding", SIGTERM, SIGTERM},
+                                           EndSignal{"SIGINTThenSIGHUPWhileEnding", SIGINT, SIGHUP}),
+                         [](const ::testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
+
+// The calculations window's category reaches the file only at the end:
+// closed once with a new category and open again when the system ends the
+// organiser, the file holds that category; the open window goes without
+// its close handler, as on "Zakończ", so what it shows unclosed is not kept.
+TEST_F(Shutdown, SIGTERMWithAToolWindowOpenWritesTheSettingsChangedBefore) {
+    startTray();
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    int x = 0, y = 0;
+    ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the tray host never embedded the icon";
+    const QString title = QStringLiteral("Kestrova - Kalkulacje");
+
+    // "Kestrova - Kalkulacje": the fourth entry from the bottom.
+    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+          QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open";
+    // The first value box has the focus: back to the category list, the
+    // next category, then Esc.
+    keys({QStringLiteral("shift+Tab"), QStringLiteral("Down"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(title).isEmpty(); }, 30000))
+        << "the calculations window did not close";
+
+    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+          QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open again";
+    keys({QStringLiteral("shift+Tab"), QStringLiteral("Down")});
+
+    ASSERT_NO_FATAL_FAILURE(signalAndWait(SIGTERM, 0));
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(organiser.exitCode(), 0);
+    const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
+    EXPECT_EQ(keysOf(values), everyKey());
+    EXPECT_EQ(values.count("Kalkulacje/KALK") ? values.at("Kalkulacje/KALK") : "", "1");
 }
 
 // Started with the session, the organiser often comes up before the panel:
