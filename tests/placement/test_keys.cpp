@@ -1,15 +1,18 @@
 // The keyboard on a real desktop (Xvfb with openbox, keys pressed through
 // the X server): the date picker's Enter and OK with a year out of bounds,
 // the value finder's result list moved by the keys, the settings editor's
-// Tab cycle, and Ctrl+V of two lines another program holds on the clipboard
-// into a contact's field.
+// Tab cycle, and two lines another program holds on the clipboard or the
+// selection brought into a contact's field by the keys, the middle button
+// or a drag from the notes.
 #include "peerdesktop.h"
 
+#include <QDir>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -137,7 +140,64 @@ std::string contact(std::initializer_list<std::pair<int, std::string>> fields) {
     return l;
 }
 
-constexpr int kTelDom = 599, kTelDomWidth = 16;
+constexpr int kNazwa = 338, kTelDom = 599, kTelDomWidth = 16;
+
+// Another program owns the clipboard or the selection ("clipboard",
+// "primary"), as an editor the text was copied from.
+class SelectionOwner {
+public:
+    SelectionOwner(testing_support::XDesktop& desktop, const char* selection, const QByteArray& text)
+        : desktop_(desktop), selection_(QString::fromLatin1(selection)) {
+        p_.setProcessEnvironment(desktop.env);
+        p_.start(QStringLiteral("xclip"),
+                 {QStringLiteral("-quiet"), QStringLiteral("-selection"), selection_, QStringLiteral("-i")});
+        if (!p_.waitForStarted(10000)) return;
+        p_.write(text);
+        p_.waitForBytesWritten(10000);
+        p_.closeWriteChannel();
+        started_ = waitFor([&] { return held() == QString::fromUtf8(text); }, 10000);
+    }
+    ~SelectionOwner() { testing_support::XDesktop::stop(p_); }
+    bool started() const { return started_; }
+    QString held() const {
+        return desktop_.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection_});
+    }
+
+private:
+    testing_support::XDesktop& desktop_;
+    QString selection_;
+    QProcess p_;
+    bool started_ = false;
+};
+
+class Contacts : public Keys {
+protected:
+    QString id;
+    QPoint at(int x, int y) { return corner(id) + QPoint(x, y); }
+    void mouse(const QStringList& steps) { xdotool(steps); }
+    QStringList moveTo(QPoint p) {
+        return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+    }
+    // "Telefon domowy" stands at 163, 111 (180 x 25) in the window; a click
+    // at its right end puts the cursor after its text.
+    QPoint homePhoneEnd() { return at(163 + 170, 111 + 12); }
+    // The focused field's text, copied to the clipboard; waits for want.
+    QString fieldText(const QString& want) {
+        keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        const auto copied = [&] {
+            return desktop->run(QStringLiteral("xclip"),
+                                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        };
+        waitFor([&] { return copied() == want; }, 10000);
+        return copied();
+    }
+    std::string data() { return folder.read(QStringLiteral("Kestrova.data")); }
+    // The file's own inode: a save replaces it by a new file.
+    static ino_t inode(const QString& path) {
+        struct stat st {};
+        return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+    }
+};
 
 // Two lines on the clipboard, Ctrl+V into "Telefon domowy", Ctrl+S: the
 // field keeps the first line, and the file keeps one 690-byte line per
@@ -194,6 +254,91 @@ TEST_F(Keys, TwoLinesPastedIntoAFieldKeepTheRecordsWhole) {
     EXPECT_EQ(file.substr(690, 2), "\r\n");
     EXPECT_EQ(file.substr(692, 690), second);
     EXPECT_EQ(file.substr(1382), "\r\n");
+}
+
+// Over a selected field, and after typed text: one Ctrl+Z takes the cut
+// paste back, and only the paste.
+TEST_F(Contacts, ACutPasteIsUndoneByOneCtrlZ) {
+    folder.write(QStringLiteral("Kestrova.data"),
+                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n");
+    SelectionOwner clipboard(*desktop, "clipboard", "12\n34");
+    ASSERT_TRUE(clipboard.started()) << "xclip is not installed (scripts/dev installs it)";
+    id = open(PEER_KESTROVA, "contacts");
+    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("1"));
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+z"), QStringLiteral("End")});
+    type(QStringLiteral("h"));
+    keys({QStringLiteral("ctrl+v"), QStringLiteral("ctrl+z")});
+    EXPECT_EQ(fieldText(QStringLiteral("555h")).toStdString(), "555h");
+}
+
+// Two lines in the selection another program holds, a middle click at the
+// field's end: the first line goes in, and Ctrl+Z takes it back.
+TEST_F(Contacts, AMiddleClickPastesTheFirstLineOfTheSelection) {
+    folder.write(QStringLiteral("Kestrova.data"),
+                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n");
+    SelectionOwner primary(*desktop, "primary", "12\n34");
+    ASSERT_TRUE(primary.started()) << "xclip is not installed (scripts/dev installs it)";
+    id = open(PEER_KESTROVA, "contacts");
+    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("2"));
+    EXPECT_EQ(fieldText(QStringLiteral("55512")).toStdString(), "55512");
+    keys({QStringLiteral("ctrl+z")});
+    EXPECT_EQ(fieldText(QStringLiteral("555")).toStdString(), "555");
+}
+
+// Two lines of the notes dragged onto the name box: the name takes the
+// first, and the notes keep both, in the window and on disk after Ctrl+S.
+TEST_F(Contacts, TwoNoteLinesDraggedOntoTheNameStayInTheNotes) {
+    folder.write(QStringLiteral("Kestrova.data"),
+                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n");
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("notes"))));
+    folder.write(QStringLiteral("notes/10000.txt"), "Pierwsza\r\nDruga\r\n");
+    id = open(PEER_KESTROVA, "contacts");
+    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    // F12 shows the notes page; the memo fills it from 161, 91.
+    keys({QStringLiteral("F12")});
+    const QPoint firstLine = at(161 + 12, 91 + 12);
+    mouse(moveTo(firstLine) << QStringLiteral("click") << QStringLiteral("1"));
+    keys({QStringLiteral("ctrl+Home"), QStringLiteral("shift+Down"), QStringLiteral("shift+End")});
+    // Pressed on the selection and moved in steps onto the name box
+    // (159, 18, 239 x 26), right of the name.
+    const QPoint name = at(159 + 200, 18 + 13);
+    QStringList drag = moveTo(firstLine) << QStringLiteral("mousedown") << QStringLiteral("1");
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = firstLine + (name - firstLine) * i / 10;
+        drag << QStringLiteral("sleep") << QStringLiteral("0.1") << moveTo(p);
+    }
+    drag << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    mouse(drag);
+    keys({QStringLiteral("ctrl+s")});
+
+    const std::string before = contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n";
+    waitFor([&] { return data() != before; }, 20000);
+    const std::string file = data();
+    ASSERT_EQ(file.size(), 692u) << file;
+    EXPECT_EQ(file.substr(kNazwa - 1, 20), "Kowalski JanPierwsza");
+    EXPECT_EQ(folder.read(QStringLiteral("notes/10000.txt")), "Pierwsza\r\nDruga\r\n");
+}
+
+// A paste that inserts nothing (the text starts with a break) leaves the
+// contact unchanged: F6 goes to the previous one without asking, so nothing
+// is saved (the peer answers every question yes).
+TEST_F(Contacts, APasteThatInsertsNothingLeavesTheContactUnchanged) {
+    folder.write(QStringLiteral("Kestrova.data"),
+                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n" +
+                     contact({{1, "10001"}, {kNazwa, "Nowak Ewa"}, {kTelDom, "777"}}) + "\r\n");
+    const QString file = folder.file(QStringLiteral("Kestrova.data"));
+    const ino_t was = inode(file);
+    SelectionOwner clipboard(*desktop, "clipboard", "\nabc");
+    ASSERT_TRUE(clipboard.started()) << "xclip is not installed (scripts/dev installs it)";
+    id = open(PEER_KESTROVA, "contacts");
+    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("1"));
+    keys({QStringLiteral("F8"), QStringLiteral("End"), QStringLiteral("ctrl+v"), QStringLiteral("F6")});
+    // The first contact shown: F6 was handled.
+    EXPECT_EQ(fieldText(QStringLiteral("555")).toStdString(), "555");
+    EXPECT_EQ(inode(file), was) << "the contact was saved after a question";
 }
 
 // ---- the settings editor's Tab cycle
