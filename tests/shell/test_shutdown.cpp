@@ -111,7 +111,7 @@ protected:
         });
     }
     void TearDown() override {
-        for (QProcess* p : {&organiser, &tray, &xvfb}) {
+        for (QProcess* p : {&organiser, &session, &tray, &xvfb}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
             if (!p->waitForFinished(5000)) {
@@ -127,6 +127,23 @@ protected:
                     QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
                     QStringLiteral("24")});
         ASSERT_TRUE(tray.waitForStarted(10000));
+    }
+    // A session manager for the organiser to register with.
+    void startSession() {
+        session.start(QStringLiteral(SESSION_PEER), {});
+        ASSERT_TRUE(session.waitForStarted(10000));
+        ASSERT_TRUE(sessionSays()) << "the session manager did not start";
+        const QString address = QString::fromLatin1(session.readLine().trimmed());
+        env.insert(QStringLiteral("SESSION_MANAGER"), address);
+        organiser.setProcessEnvironment(env);
+    }
+    bool sessionSays() {
+        return waitFor(
+            [&] {
+                session.waitForReadyRead(100);
+                return session.canReadLine();
+            },
+            60000);
     }
     QString run(const QString& program, const QStringList& args) {
         return testing_support::RunTool(env, program, args);
@@ -222,7 +239,7 @@ protected:
 
     testing_support::TempDir folder, runtime, home;
     testing_support::HayesSim sim;
-    QProcess xvfb, tray, organiser;
+    QProcess xvfb, tray, session, organiser;
     QProcessEnvironment env;
     QString display;
 };
@@ -280,13 +297,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                                            EndSignal{"SIGINTThenSIGHUPWhileEnding", SIGINT, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
 
+struct EndRequest {
+    const char* name;
+    bool sessionEnd; // else SIGTERM
+};
+void PrintTo(const EndRequest& r, std::ostream* os) { *os << r.name; }
+
+class EndWithAToolWindowOpen : public Shutdown, public ::testing::WithParamInterface<EndRequest> {};
+
 // The calculations window's category reaches the file only at the end:
 // closed once with a new category and open again when the system ends the
-// organiser, the file holds that category; the open window goes without
-// its close handler, as on "Zakończ", so what it shows unclosed is not kept.
-TEST_F(Shutdown, SIGTERMWithAToolWindowOpenWritesTheSettingsChangedBefore) {
+// organiser (a signal, or the session manager's logout, on whose "die" Qt
+// would close every window), the file holds that category; the open window goes
+// without its close handler, as on "Zakończ", so what it shows unclosed is
+// not kept.
+TEST_P(EndWithAToolWindowOpen, WritesTheSettingsChangedBefore) {
     startTray();
+    ASSERT_NO_FATAL_FAILURE(startSession());
     ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    ASSERT_TRUE(sessionSays()) << "the organiser did not register with the session manager";
+    ASSERT_EQ(session.readLine().trimmed(), "registered");
     int x = 0, y = 0;
     ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the tray host never embedded the icon";
     const QString title = QStringLiteral("Kestrova - Kalkulacje");
@@ -306,13 +336,27 @@ TEST_F(Shutdown, SIGTERMWithAToolWindowOpenWritesTheSettingsChangedBefore) {
     ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open again";
     keys({QStringLiteral("shift+Tab"), QStringLiteral("Down")});
 
-    ASSERT_NO_FATAL_FAILURE(signalAndWait(SIGTERM, 0));
-    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    if (GetParam().sessionEnd) {
+        // A logout: save yourself, then die.
+        session.write("save\n");
+        ASSERT_TRUE(sessionSays()) << "the organiser did not save itself for the session";
+        ASSERT_EQ(session.readLine().trimmed(), "saved");
+        session.write("die\n");
+        ASSERT_TRUE(session.waitForBytesWritten(10000));
+        ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(signalAndWait(SIGTERM, 0));
+    }
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed";
     EXPECT_EQ(organiser.exitCode(), 0);
     const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
     EXPECT_EQ(keysOf(values), everyKey());
     EXPECT_EQ(values.count("Kalkulacje/KALK") ? values.at("Kalkulacje/KALK") : "", "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndWithAToolWindowOpen,
+                         ::testing::Values(EndRequest{"SIGTERM", false}, EndRequest{"SessionEnd", true}),
+                         [](const ::testing::TestParamInfo<EndRequest>& info) { return std::string(info.param.name); });
 
 // Started with the session, the organiser often comes up before the panel:
 // its icon appears when the tray host starts.
