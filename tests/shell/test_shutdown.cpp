@@ -244,12 +244,51 @@ protected:
     QString display;
 };
 
-TEST_F(Shutdown, ZakonczWithACallUpHangsUpAndEndsWithStatusZero) {
-    startTray();
-    organiser.start(folder.file(QStringLiteral("Kestrova")), {});
-    ASSERT_TRUE(organiser.waitForStarted(20000));
-    int x = 0, y = 0;
-    ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the tray host never embedded the icon";
+// The ways the organiser is asked to end with its tray icon up: its own
+// "Zakończ", a SIGTERM, a logout from the session manager.
+enum class Way { Zakoncz, Sigterm, Logout };
+struct EndRequest {
+    const char* name;
+    Way way;
+};
+void PrintTo(const EndRequest& r, std::ostream* os) { *os << r.name; }
+
+class EndAsAsked : public Shutdown, public ::testing::WithParamInterface<EndRequest> {
+protected:
+    // The tray host, a session manager and the organiser, up to its icon.
+    void startDesktop() {
+        startTray();
+        ASSERT_NO_FATAL_FAILURE(startSession());
+        organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+        ASSERT_TRUE(organiser.waitForStarted(20000));
+        ASSERT_TRUE(sessionSays()) << "the organiser did not register with the session manager";
+        ASSERT_EQ(session.readLine().trimmed(), "registered");
+        int x = 0, y = 0;
+        ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the tray host never embedded the icon";
+    }
+    // Asks the row's way and waits for the end.
+    void end() {
+        switch (GetParam().way) {
+        case Way::Zakoncz:
+            // The last entry of the menu.
+            menu({QStringLiteral("Up"), QStringLiteral("Return")});
+            break;
+        case Way::Sigterm: ASSERT_EQ(::kill(static_cast<pid_t>(organiser.processId()), SIGTERM), 0); break;
+        case Way::Logout:
+            // Save yourself, then die (on which Qt would close every window).
+            session.write("save\n");
+            ASSERT_TRUE(sessionSays()) << "the organiser did not save itself for the session";
+            ASSERT_EQ(session.readLine().trimmed(), "saved");
+            session.write("die\n");
+            ASSERT_TRUE(session.waitForBytesWritten(10000));
+            break;
+        }
+        ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
+    }
+};
+
+TEST_P(EndAsAsked, WithACallUpHangsUpAndEndsWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(startDesktop());
 
     // The quick-dial item "Test": the second entry of the menu.
     menu({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
@@ -257,14 +296,48 @@ TEST_F(Shutdown, ZakonczWithACallUpHangsUpAndEndsWithStatusZero) {
     QThread::msleep(1000);
     ASSERT_EQ(sim.count("ATH"), 0) << "the call was not up";
 
-    // "Zakończ": the last entry.
-    menu({QStringLiteral("Up"), QStringLiteral("Return")});
-    ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
-    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed";
+    ASSERT_NO_FATAL_FAILURE(end());
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed or killed";
     EXPECT_EQ(organiser.exitCode(), 0);
     EXPECT_GE(sim.count("ATH"), 1) << "the call still up was not hung up";
     EXPECT_EQ(keysOf(settings(folder.read(QStringLiteral("Kestrova.ini")))), everyKey());
 }
+
+// The calculations window's category reaches the file only at the end:
+// closed once with a new category and open again when the organiser is
+// asked to end, the file holds that category; the open window goes
+// without its close handler, so what it shows unclosed is not kept.
+TEST_P(EndAsAsked, WithAToolWindowOpenWritesTheSettingsChangedBefore) {
+    ASSERT_NO_FATAL_FAILURE(startDesktop());
+    const QString title = QStringLiteral("Kestrova - Kalkulacje");
+
+    // "Kestrova - Kalkulacje": the fourth entry from the bottom.
+    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+          QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open";
+    // The first value box has the focus: back to the category list, the
+    // next category, then Esc.
+    keys({QStringLiteral("shift+Tab"), QStringLiteral("Down"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(title).isEmpty(); }, 30000))
+        << "the calculations window did not close";
+
+    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+          QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open again";
+    keys({QStringLiteral("shift+Tab"), QStringLiteral("Down")});
+
+    ASSERT_NO_FATAL_FAILURE(end());
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed or killed";
+    EXPECT_EQ(organiser.exitCode(), 0);
+    const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
+    EXPECT_EQ(keysOf(values), everyKey());
+    EXPECT_EQ(values.count("Kalkulacje/KALK") ? values.at("Kalkulacje/KALK") : "", "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndAsAsked,
+                         ::testing::Values(EndRequest{"Zakoncz", Way::Zakoncz}, EndRequest{"SIGTERM", Way::Sigterm},
+                                           EndRequest{"Logout", Way::Logout}),
+                         [](const ::testing::TestParamInfo<EndRequest>& info) { return std::string(info.param.name); });
 
 struct EndSignal {
     const char* name;
@@ -296,67 +369,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                                            EndSignal{"SIGTERMWhileEnding", SIGTERM, SIGTERM},
                                            EndSignal{"SIGINTThenSIGHUPWhileEnding", SIGINT, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
-
-struct EndRequest {
-    const char* name;
-    bool sessionEnd; // else SIGTERM
-};
-void PrintTo(const EndRequest& r, std::ostream* os) { *os << r.name; }
-
-class EndWithAToolWindowOpen : public Shutdown, public ::testing::WithParamInterface<EndRequest> {};
-
-// The calculations window's category reaches the file only at the end:
-// closed once with a new category and open again when the system ends the
-// organiser (a signal, or the session manager's logout, on whose "die" Qt
-// would close every window), the file holds that category; the open window goes
-// without its close handler, as on "Zakończ", so what it shows unclosed is
-// not kept.
-TEST_P(EndWithAToolWindowOpen, WritesTheSettingsChangedBefore) {
-    startTray();
-    ASSERT_NO_FATAL_FAILURE(startSession());
-    ASSERT_NO_FATAL_FAILURE(startOrganiser());
-    ASSERT_TRUE(sessionSays()) << "the organiser did not register with the session manager";
-    ASSERT_EQ(session.readLine().trimmed(), "registered");
-    int x = 0, y = 0;
-    ASSERT_TRUE(waitFor([&] { return trayIcon(x, y); }, 60000)) << "the tray host never embedded the icon";
-    const QString title = QStringLiteral("Kestrova - Kalkulacje");
-
-    // "Kestrova - Kalkulacje": the fourth entry from the bottom.
-    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-          QStringLiteral("Return")});
-    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open";
-    // The first value box has the focus: back to the category list, the
-    // next category, then Esc.
-    keys({QStringLiteral("shift+Tab"), QStringLiteral("Down"), QStringLiteral("Escape")});
-    ASSERT_TRUE(waitFor([&] { return windowsNamed(title).isEmpty(); }, 30000))
-        << "the calculations window did not close";
-
-    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-          QStringLiteral("Return")});
-    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open again";
-    keys({QStringLiteral("shift+Tab"), QStringLiteral("Down")});
-
-    if (GetParam().sessionEnd) {
-        // A logout: save yourself, then die.
-        session.write("save\n");
-        ASSERT_TRUE(sessionSays()) << "the organiser did not save itself for the session";
-        ASSERT_EQ(session.readLine().trimmed(), "saved");
-        session.write("die\n");
-        ASSERT_TRUE(session.waitForBytesWritten(10000));
-        ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
-    } else {
-        ASSERT_NO_FATAL_FAILURE(signalAndWait(SIGTERM, 0));
-    }
-    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed";
-    EXPECT_EQ(organiser.exitCode(), 0);
-    const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
-    EXPECT_EQ(keysOf(values), everyKey());
-    EXPECT_EQ(values.count("Kalkulacje/KALK") ? values.at("Kalkulacje/KALK") : "", "1");
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, EndWithAToolWindowOpen,
-                         ::testing::Values(EndRequest{"SIGTERM", false}, EndRequest{"SessionEnd", true}),
-                         [](const ::testing::TestParamInfo<EndRequest>& info) { return std::string(info.param.name); });
 
 // Started with the session, the organiser often comes up before the panel:
 // its icon appears when the tray host starts.
