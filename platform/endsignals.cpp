@@ -30,8 +30,10 @@ void endLoop() {
     if (!Application::Terminated()) Application::Terminate();
 }
 
-// Qt's own answer to the quit event closes every window, running their
-// close handlers, and stops at the first that refuses.
+// The session manager's "die" arrives as the application's quit event, to
+// which Qt 6's QApplication answers by closing every window (their close
+// handlers run) and stops at the first that refuses; here it ends the loop
+// as the program's own way out does.
 class SessionEnd : public QObject {
 public:
     using QObject::QObject;
