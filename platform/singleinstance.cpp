@@ -49,30 +49,36 @@ enum class Place { Held, Busy, Elsewhere };
 
 // One place: the lock file opened, never through a link, and only a file of
 // this user's; what someone else put there is never used, nor followed.
+// fd holds the lock when it is Held, else it is closed.
 Place tryPlace(const QByteArray& p, int& fd, unsigned& error) {
+    const auto without = [&fd](Place place) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        return place;
+    };
     fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) {
         // A link (ELOOP), a file of another user, or a folder that holds no
         // file of this user's (none, not a folder, read-only).
         error = static_cast<unsigned>(errno);
         qCDebug(lcFiles) << "cannot open the one-instance lock" << p << std::strerror(errno);
-        return Place::Elsewhere;
+        return without(Place::Elsewhere);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         error = EPERM;
         qCDebug(lcFiles) << "the one-instance lock" << p << "is not a file of this user's; not used";
-        return Place::Elsewhere;
+        return without(Place::Elsewhere);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Place::Held;
     if (errno == EWOULDBLOCK) {
         error = ERROR_ALREADY_EXISTS;
-        return Place::Busy;
+        return without(Place::Busy);
     }
     // A file system without locks (an NFS home without its lock service).
     error = static_cast<unsigned>(errno);
     qCDebug(lcFiles) << "cannot lock" << p << std::strerror(errno);
-    return Place::Elsewhere;
+    return without(Place::Elsewhere);
 }
 
 } // namespace
@@ -94,19 +100,15 @@ SingleInstance::SingleInstance(const QString& name) {
     for (qsizetype i = 0; i < places.size(); ++i) {
         path_ = places[i];
         if (i + 1 < places.size()) makeFolder(QFileInfo(path_).path()); // the home's cache folder
-        int fd = -1;
-        switch (tryPlace(QFile::encodeName(path_), fd, error_)) {
+        switch (tryPlace(QFile::encodeName(path_), fd_, error_)) {
         case Place::Held:
-            fd_ = fd;
             error_ = 0;
             if (i > 0) qCDebug(lcFiles) << "the one-instance lock is" << path_;
             return;
-        case Place::Busy: ::close(fd); return;
-        case Place::Elsewhere:
-            // Every start of the user meets the same there and goes on to
-            // the same next place.
-            if (fd >= 0) ::close(fd);
-            continue;
+        case Place::Busy: return;
+        // Every start of the user meets the same there and goes on to the
+        // same next place.
+        case Place::Elsewhere: continue;
         }
     }
     qCWarning(lcFiles) << "no place for the one-instance lock; starting without it:" << places;

@@ -192,6 +192,10 @@ protected:
         return copied();
     }
     std::string data() { return folder.read(QStringLiteral("Kestrova.data")); }
+    // The data file of one contact, "Kowalski Jan" with "Telefon domowy" 555.
+    static std::string oneContact() {
+        return contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n";
+    }
     // The file's own inode: a save replaces it by a new file.
     static ino_t inode(const QString& path) {
         struct stat st {};
@@ -259,8 +263,7 @@ TEST_F(Keys, TwoLinesPastedIntoAFieldKeepTheRecordsWhole) {
 // Over a selected field, and after typed text: one Ctrl+Z takes the cut
 // paste back, and only the paste.
 TEST_F(Contacts, ACutPasteIsUndoneByOneCtrlZ) {
-    folder.write(QStringLiteral("Kestrova.data"),
-                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n");
+    folder.write(QStringLiteral("Kestrova.data"), oneContact());
     SelectionOwner clipboard(*desktop, "clipboard", "12\n34");
     ASSERT_TRUE(clipboard.started()) << "xclip is not installed (scripts/dev installs it)";
     id = open(PEER_KESTROVA, "contacts");
@@ -275,8 +278,7 @@ TEST_F(Contacts, ACutPasteIsUndoneByOneCtrlZ) {
 // Two lines in the selection another program holds, a middle click at the
 // field's end: the first line goes in, and Ctrl+Z takes it back.
 TEST_F(Contacts, AMiddleClickPastesTheFirstLineOfTheSelection) {
-    folder.write(QStringLiteral("Kestrova.data"),
-                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n");
+    folder.write(QStringLiteral("Kestrova.data"), oneContact());
     SelectionOwner primary(*desktop, "primary", "12\n34");
     ASSERT_TRUE(primary.started()) << "xclip is not installed (scripts/dev installs it)";
     id = open(PEER_KESTROVA, "contacts");
@@ -290,8 +292,7 @@ TEST_F(Contacts, AMiddleClickPastesTheFirstLineOfTheSelection) {
 // Two lines of the notes dragged onto the name box: the name takes the
 // first, and the notes keep both, in the window and on disk after Ctrl+S.
 TEST_F(Contacts, TwoNoteLinesDraggedOntoTheNameStayInTheNotes) {
-    folder.write(QStringLiteral("Kestrova.data"),
-                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n");
+    folder.write(QStringLiteral("Kestrova.data"), oneContact());
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("notes"))));
     folder.write(QStringLiteral("notes/10000.txt"), "Pierwsza\r\nDruga\r\n");
     id = open(PEER_KESTROVA, "contacts");
@@ -313,7 +314,7 @@ TEST_F(Contacts, TwoNoteLinesDraggedOntoTheNameStayInTheNotes) {
     mouse(drag);
     keys({QStringLiteral("ctrl+s")});
 
-    const std::string before = contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n";
+    const std::string before = oneContact();
     waitFor([&] { return data() != before; }, 20000);
     const std::string file = data();
     ASSERT_EQ(file.size(), 692u) << file;
@@ -326,8 +327,7 @@ TEST_F(Contacts, TwoNoteLinesDraggedOntoTheNameStayInTheNotes) {
 // is saved (the peer answers every question yes).
 TEST_F(Contacts, APasteThatInsertsNothingLeavesTheContactUnchanged) {
     folder.write(QStringLiteral("Kestrova.data"),
-                 contact({{1, "10000"}, {kNazwa, "Kowalski Jan"}, {kTelDom, "555"}}) + "\r\n" +
-                     contact({{1, "10001"}, {kNazwa, "Nowak Ewa"}, {kTelDom, "777"}}) + "\r\n");
+                 oneContact() + contact({{1, "10001"}, {kNazwa, "Nowak Ewa"}, {kTelDom, "777"}}) + "\r\n");
     const QString file = folder.file(QStringLiteral("Kestrova.data"));
     const ino_t was = inode(file);
     SelectionOwner clipboard(*desktop, "clipboard", "\nabc");

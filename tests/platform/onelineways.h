@@ -50,6 +50,14 @@ inline void choosePaste() {
     menu->close();
 }
 
+// The clipboard's text pasted by a key, over the selection or at the end.
+inline void pasteKey(QLineEdit* e, const QString& t, int k, Qt::KeyboardModifiers mods) {
+    QGuiApplication::clipboard()->setText(t);
+    e->setFocus();
+    if (!e->hasSelectedText()) endOfText(e);
+    key(keyTarget(e), k, mods);
+}
+
 inline const Way kWays[] = {
     {"contextMenu",
      [](QLineEdit* e, const QString& t) {
@@ -64,22 +72,8 @@ inline const Way kWays[] = {
          choosePaste();
      },
      true},
-    {"CtrlV",
-     [](QLineEdit* e, const QString& t) {
-         QGuiApplication::clipboard()->setText(t);
-         e->setFocus();
-         if (!e->hasSelectedText()) endOfText(e);
-         key(keyTarget(e), Qt::Key_V, Qt::ControlModifier);
-     },
-     true},
-    {"ShiftInsert",
-     [](QLineEdit* e, const QString& t) {
-         QGuiApplication::clipboard()->setText(t);
-         e->setFocus();
-         if (!e->hasSelectedText()) endOfText(e);
-         key(keyTarget(e), Qt::Key_Insert, Qt::ShiftModifier);
-     },
-     true},
+    {"CtrlV", [](QLineEdit* e, const QString& t) { pasteKey(e, t, Qt::Key_V, Qt::ControlModifier); }, true},
+    {"ShiftInsert", [](QLineEdit* e, const QString& t) { pasteKey(e, t, Qt::Key_Insert, Qt::ShiftModifier); }, true},
     {"drop",
      [](QLineEdit* e, const QString& t) {
          QMimeData data;
