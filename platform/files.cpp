@@ -155,10 +155,12 @@ QString folderRefusesText(const QString& path) {
     return SystemReason(EACCES) + QStringLiteral(" do katalogu ") + native(realFolder(path));
 }
 
-// Whether this process may make a file in the folder, by its effective
-// rights (AT_EACCESS): what a save of its own would meet there.
-bool folderTakesNewFiles(const QString& path) {
-    return ::faccessat(AT_FDCWD, QFile::encodeName(realFolder(path)).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+// Why this process may not make a file in the folder, by its effective
+// rights (AT_EACCESS): what a save of its own would meet there; 0 where
+// it may.
+int folderRefusal(const QString& path) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(realFolder(path)).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0
+                                                                                                                : errno;
 }
 
 // A failed write of the in-place save; errno of the failing call.
@@ -275,6 +277,9 @@ void saveWhole(const QString& path, std::size_t size, const Content& content, In
     // Unbuffered, so a short write (a disk filling up) is seen as one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int e = errno;
+        // A file system mounted read-only refuses everyone, root too: no
+        // right to change would help, so that is the reason given.
+        if (folderRefusal(path) == EROFS) throw createError(path, SystemReason(EROFS));
         if (f.error() == QFileDevice::OpenError && (e == EACCES || e == EPERM)) {
             if (inPlace == InPlace::Refused) throw createError(path, folderRefusesText(path));
             return saveInPlace(path, size, content);
@@ -285,7 +290,7 @@ void saveWhole(const QString& path, std::size_t size, const Content& content, In
         // message is the same whoever runs the program.
         if (f.error() == QFileDevice::WriteError) {
             if (QFileInfo(path).isDir()) throw createError(path, SystemReason(EISDIR));
-            if (!folderTakesNewFiles(path))
+            if (folderRefusal(path) != 0)
                 throw createError(path, folderRefusesText(path) + QStringLiteral(" ani do pliku"));
             throw createError(path, SystemReason(EACCES) + QStringLiteral(" do pliku"));
         }

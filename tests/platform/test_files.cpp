@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdio>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -306,16 +307,43 @@ TEST(AtomicSave, AFailedInPlaceSaveLeavesTheOldBytes) {
     }
 }
 
+// A memory file system mounted on the folder, open to everyone, until the
+// end of the scope; whether the mount took is told by mounted().
+class TmpfsMount {
+public:
+    explicit TmpfsMount(const QString& folder) : folder_(folder) {
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=1m,mode=0777"), QStringLiteral("none"), folder}) == 0;
+    }
+    ~TmpfsMount() {
+        if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    bool mounted() const { return mounted_; }
+    bool makeReadOnly() const {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder_}) == 0;
+    }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
 // The same folder and file give the same message whoever saves: root held
 // to the mode bits, and an ordinary user; a folder reached through a link
-// is named as itself.
+// is named as itself. On a file system mounted read-only that is the
+// reason, whatever the rights say.
 TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
     enum File { Writable, ReadOnly, Missing };
     struct Case {
         const char* name;
         File file;
-        bool throughLink;     // the path names a link to the folder
-        const char* refusing; // after the folder's name; nullptr: the save lands
+        bool throughLink;           // the path names a link to the folder
+        const char* refusing;       // after the folder's name; nullptr: the save lands
+        bool readOnlyMount = false; // the folder is a file system mounted read-only, open to all by its rights
     };
     const Case cases[] = {
         {"a writable file", Writable, false, nullptr},
@@ -324,6 +352,9 @@ TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
         {"a read-only file through a link", ReadOnly, true, " ani do pliku"},
         {"no file yet, through a link", Missing, true, ""},
         {"a writable file through a link", Writable, true, nullptr},
+        {"a writable file on a read-only mount", Writable, false, "", true},
+        {"no file yet on a read-only mount", Missing, false, "", true},
+        {"a writable file on a read-only mount, through a link", Writable, true, "", true},
     };
     testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
     for (const bool asNobody : {false, true}) {
@@ -333,6 +364,14 @@ TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
             testing_support::AsNobody::OpenToAll(dir.path());
             const QString folder = dir.file(QStringLiteral("folder"));
             ASSERT_TRUE(QDir().mkdir(folder));
+            std::optional<TmpfsMount> mount;
+            if (c.readOnlyMount) {
+                mount.emplace(folder);
+                if (!mount->mounted()) {
+                    std::printf("skipped: %s (no mount here)\n", c.name);
+                    continue;
+                }
+            }
             const QString real = QFileInfo(folder).canonicalFilePath();
             ASSERT_TRUE(QFile::link(folder, dir.file(QStringLiteral("link"))));
             const QString path =
@@ -344,7 +383,8 @@ TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
             const auto x = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
             if (c.file != Missing)
                 QFile::setPermissions(folder + QStringLiteral("/Kestrova.ini"), c.file == Writable ? r | w : r);
-            ASSERT_TRUE(QFile::setPermissions(folder, r | x));
+            if (mount) ASSERT_TRUE(mount->makeReadOnly());
+            else ASSERT_TRUE(QFile::setPermissions(folder, r | x));
             QString message;
             if (asNobody) {
                 const auto result = nobody.run({QStringLiteral("save"), path, QStringLiteral("5")});
@@ -358,11 +398,17 @@ TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
                     message = e.Message;
                 }
             }
-            QFile::setPermissions(folder, r | w | x);
+            if (!mount) QFile::setPermissions(folder, r | w | x);
             const std::string now = dir.read(QStringLiteral("folder/Kestrova.ini"));
             if (!c.refusing) {
                 EXPECT_EQ(message.toStdString(), "");
                 EXPECT_EQ(now, "xxxxx");
+            } else if (mount) {
+                EXPECT_EQ(message.toStdString(),
+                          QStringLiteral("Nie można utworzyć pliku %1: System plików jest tylko do odczytu.")
+                              .arg(path)
+                              .toStdString());
+                EXPECT_TRUE(now == (c.file == Missing ? Bytes() : old));
             } else {
                 EXPECT_EQ(message.toStdString(),
                           QStringLiteral("Nie można utworzyć pliku %1: Brak dostępu do katalogu %2%3.")
