@@ -191,6 +191,11 @@ protected:
         waitFor([&] { return copied() == want; }, 10000);
         return copied();
     }
+    // The contacts window of the test's data file.
+    void openContacts() {
+        id = open(PEER_KESTROVA, "contacts");
+        ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    }
     std::string data() { return folder.read(QStringLiteral("Kestrova.data")); }
     // The data file of one contact, "Kowalski Jan" with "Telefon domowy" 555.
     static std::string oneContact() {
@@ -206,7 +211,7 @@ protected:
 // Two lines on the clipboard, Ctrl+V into "Telefon domowy", Ctrl+S: the
 // field keeps the first line, and the file keeps one 690-byte line per
 // contact with every other byte as it was.
-TEST_F(Keys, TwoLinesPastedIntoAFieldKeepTheRecordsWhole) {
+TEST_F(Contacts, TwoLinesPastedIntoAFieldKeepTheRecordsWhole) {
     const std::string first = contact({{1, "10000"},
                                        {42, "Krak\xF3w"},
                                        {217, "jan@example.pl"},
@@ -216,38 +221,16 @@ TEST_F(Keys, TwoLinesPastedIntoAFieldKeepTheRecordsWhole) {
                                        {681, "01.02.1970"}});
     const std::string second = contact({{1, "10001"}, {338, "Nowak Ewa"}, {kTelDom, "777"}});
     folder.write(QStringLiteral("Kestrova.data"), first + "\r\n" + second + "\r\n");
+    SelectionOwner clipboard(*desktop, "clipboard", "12\n34");
+    ASSERT_TRUE(clipboard.started()) << "xclip is not installed (scripts/dev installs it): "
+                                     << clipboard.held().toStdString();
 
-    // Another program owns the clipboard, as an editor the text was copied from.
-    struct Owner {
-        QProcess p;
-        ~Owner() { testing_support::XDesktop::stop(p); }
-    } owner;
-    QProcess& clip = owner.p;
-    clip.setProcessEnvironment(desktop->env);
-    clip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                         QStringLiteral("clipboard"), QStringLiteral("-i")});
-    ASSERT_TRUE(clip.waitForStarted(10000)) << "xclip is not installed (scripts/dev installs it)";
-    clip.write("12\n34");
-    clip.waitForBytesWritten(10000);
-    clip.closeWriteChannel();
-    const auto held = [&] {
-        return desktop->run(QStringLiteral("xclip"),
-                            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    };
-    ASSERT_TRUE(waitFor([&] { return held() == QStringLiteral("12\n34"); }, 10000)) << held().toStdString();
-
-    const QString id = open(PEER_KESTROVA, "contacts");
-    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
-    // "Telefon domowy" stands at 163, 111 (180 x 25) in the window; a click
-    // at its right end puts the cursor after "555".
-    const QPoint field = corner(id) + QPoint(163 + 170, 111 + 12);
-    xdotool({QStringLiteral("mousemove"), QString::number(field.x()), QString::number(field.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_NO_FATAL_FAILURE(openContacts());
+    mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("1"));
     keys({QStringLiteral("End"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+s")});
 
     const std::string saved = first.substr(0, kTelDom - 1) + "55512" + std::string(kTelDomWidth - 5, ' ') +
                               first.substr(kTelDom - 1 + kTelDomWidth);
-    const auto data = [&] { return folder.read(QStringLiteral("Kestrova.data")); };
     waitFor([&] { return data() != first + "\r\n" + second + "\r\n"; }, 20000);
     const std::string file = data();
     ASSERT_EQ(file.size(), 2 * 692u) << file;
@@ -266,8 +249,7 @@ TEST_F(Contacts, ACutPasteIsUndoneByOneCtrlZ) {
     folder.write(QStringLiteral("Kestrova.data"), oneContact());
     SelectionOwner clipboard(*desktop, "clipboard", "12\n34");
     ASSERT_TRUE(clipboard.started()) << "xclip is not installed (scripts/dev installs it)";
-    id = open(PEER_KESTROVA, "contacts");
-    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    ASSERT_NO_FATAL_FAILURE(openContacts());
     mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("1"));
     keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+z"), QStringLiteral("End")});
     type(QStringLiteral("h"));
@@ -281,8 +263,7 @@ TEST_F(Contacts, AMiddleClickPastesTheFirstLineOfTheSelection) {
     folder.write(QStringLiteral("Kestrova.data"), oneContact());
     SelectionOwner primary(*desktop, "primary", "12\n34");
     ASSERT_TRUE(primary.started()) << "xclip is not installed (scripts/dev installs it)";
-    id = open(PEER_KESTROVA, "contacts");
-    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    ASSERT_NO_FATAL_FAILURE(openContacts());
     mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("2"));
     EXPECT_EQ(fieldText(QStringLiteral("55512")).toStdString(), "55512");
     keys({QStringLiteral("ctrl+z")});
@@ -295,8 +276,7 @@ TEST_F(Contacts, TwoNoteLinesDraggedOntoTheNameStayInTheNotes) {
     folder.write(QStringLiteral("Kestrova.data"), oneContact());
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("notes"))));
     folder.write(QStringLiteral("notes/10000.txt"), "Pierwsza\r\nDruga\r\n");
-    id = open(PEER_KESTROVA, "contacts");
-    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    ASSERT_NO_FATAL_FAILURE(openContacts());
     // F12 shows the notes page; the memo fills it from 161, 91.
     keys({QStringLiteral("F12")});
     const QPoint firstLine = at(161 + 12, 91 + 12);
@@ -332,8 +312,7 @@ TEST_F(Contacts, APasteThatInsertsNothingLeavesTheContactUnchanged) {
     const ino_t was = inode(file);
     SelectionOwner clipboard(*desktop, "clipboard", "\nabc");
     ASSERT_TRUE(clipboard.started()) << "xclip is not installed (scripts/dev installs it)";
-    id = open(PEER_KESTROVA, "contacts");
-    ASSERT_FALSE(id.isEmpty()) << "the contacts window was not shown";
+    ASSERT_NO_FATAL_FAILURE(openContacts());
     mouse(moveTo(homePhoneEnd()) << QStringLiteral("click") << QStringLiteral("1"));
     keys({QStringLiteral("F8"), QStringLiteral("End"), QStringLiteral("ctrl+v"), QStringLiteral("F6")});
     // The first contact shown: F6 was handled.

@@ -237,6 +237,16 @@ protected:
         }
     }
 
+    // Ended as "Zakończ" ends it: status 0 and a settings file with every
+    // key; the file's values.
+    std::map<std::string, std::string> endedInOrder() {
+        EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed or killed";
+        EXPECT_EQ(organiser.exitCode(), 0);
+        const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
+        EXPECT_EQ(keysOf(values), everyKey());
+        return values;
+    }
+
     testing_support::TempDir folder, runtime, home;
     testing_support::HayesSim sim;
     QProcess xvfb, tray, session, organiser;
@@ -297,10 +307,8 @@ TEST_P(EndAsAsked, WithACallUpHangsUpAndEndsWithStatusZero) {
     ASSERT_EQ(sim.count("ATH"), 0) << "the call was not up";
 
     ASSERT_NO_FATAL_FAILURE(end());
-    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed or killed";
-    EXPECT_EQ(organiser.exitCode(), 0);
+    endedInOrder();
     EXPECT_GE(sim.count("ATH"), 1) << "the call still up was not hung up";
-    EXPECT_EQ(keysOf(settings(folder.read(QStringLiteral("Kestrova.ini")))), everyKey());
 }
 
 // The calculations window's category reaches the file only at the end:
@@ -312,8 +320,9 @@ TEST_P(EndAsAsked, WithAToolWindowOpenWritesTheSettingsChangedBefore) {
     const QString title = QStringLiteral("Kestrova - Kalkulacje");
 
     // "Kestrova - Kalkulacje": the fourth entry from the bottom.
-    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-          QStringLiteral("Return")});
+    const QStringList calculations = {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                      QStringLiteral("Up"), QStringLiteral("Return")};
+    menu(calculations);
     ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open";
     // The first value box has the focus: back to the category list, the
     // next category, then Esc.
@@ -321,16 +330,12 @@ TEST_P(EndAsAsked, WithAToolWindowOpenWritesTheSettingsChangedBefore) {
     ASSERT_TRUE(waitFor([&] { return windowsNamed(title).isEmpty(); }, 30000))
         << "the calculations window did not close";
 
-    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-          QStringLiteral("Return")});
+    menu(calculations);
     ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the calculations window did not open again";
     keys({QStringLiteral("shift+Tab"), QStringLiteral("Down")});
 
     ASSERT_NO_FATAL_FAILURE(end());
-    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "crashed or killed";
-    EXPECT_EQ(organiser.exitCode(), 0);
-    const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
-    EXPECT_EQ(keysOf(values), everyKey());
+    const auto values = endedInOrder();
     EXPECT_EQ(values.count("Kalkulacje/KALK") ? values.at("Kalkulacje/KALK") : "", "1");
 }
 
@@ -356,10 +361,7 @@ TEST_P(EndSignals, EndWithStatusZeroAndTheSettingsWritten) {
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Kestrova.ini"))));
     ASSERT_NO_FATAL_FAILURE(startOrganiser());
     ASSERT_NO_FATAL_FAILURE(signalAndWait(GetParam().sig, GetParam().then));
-    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed by the signal";
-    EXPECT_EQ(organiser.exitCode(), 0);
-    const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
-    EXPECT_EQ(keysOf(values), everyKey());
+    const auto values = endedInOrder();
     EXPECT_EQ(values.count("Biorytmy/Urodziny") ? values.at("Biorytmy/Urodziny") : "", "15.12.1974");
 }
 
