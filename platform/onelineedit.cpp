@@ -48,10 +48,16 @@ QLineEdit* editOf(QObject* o, bool throughComboBox) {
 
 // The edit begins a new undo step when its cursor moves (or a selection is
 // replaced); a step aside and back marks the boundary and leaves the cursor.
+// An empty field has nowhere to step: clearing it clears nothing and marks
+// the boundary, so an insert is not undone with the deletion before it.
 void endUndoStep(QLineEdit* edit) {
-    if (edit->hasSelectedText() || edit->text().isEmpty()) return;
-    const int at = edit->cursorPosition();
+    if (edit->hasSelectedText()) return;
     const QSignalBlocker quiet(edit);
+    if (edit->text().isEmpty()) {
+        if (edit->inputMask().isEmpty()) edit->clear();
+        return;
+    }
+    const int at = edit->cursorPosition();
     edit->setCursorPosition(at > 0 ? at - 1 : at + 1);
     edit->setCursorPosition(at);
 }
@@ -131,6 +137,21 @@ bool middleClick(QLineEdit* edit, QMouseEvent* mouse) {
     return true;
 }
 
+// A drag whose text holds a break is taken only as a copy of a first line
+// that is not empty; any other is refused while it hovers, so the pointer
+// tells before the drop.
+bool refusedDrag(QLineEdit* edit, QDropEvent* d) {
+    if (edit->isReadOnly() || !d->mimeData()->hasText()) return false;
+    const QString text = d->mimeData()->text();
+    return holdsBreak(text) && (firstLine(text).isEmpty() || !(d->possibleActions() & Qt::CopyAction));
+}
+
+bool dragOver(QLineEdit* edit, QDragMoveEvent* d) {
+    if (!refusedDrag(edit, d)) return false;
+    d->ignore();
+    return true;
+}
+
 bool drop(QLineEdit* edit, QDropEvent* d) {
     if (edit->isReadOnly() || !d->mimeData()->hasText()) return false;
     const QString text = d->mimeData()->text();
@@ -153,14 +174,18 @@ bool drop(QLineEdit* edit, QDropEvent* d) {
 }
 
 // The edit's context menu pastes through the edit's paste slot; its paste
-// action is the one connected there.
+// action is the one connected there. A clipboard whose text starts with a
+// break would paste nothing: the action is off, as for an empty one.
 void takePasteAction(QMenu* menu, QLineEdit* edit) {
     for (QAction* a : menu->actions())
         if (QObject::disconnect(a, &QAction::triggered, edit, &QLineEdit::paste) ||
-            QObject::disconnect(a, SIGNAL(triggered()), edit, SLOT(paste())))
+            QObject::disconnect(a, SIGNAL(triggered()), edit, SLOT(paste()))) {
             QObject::connect(a, &QAction::triggered, edit, [edit] {
                 if (!pasteFirstLine(edit, QClipboard::Clipboard)) edit->paste();
             });
+            const QString text = QGuiApplication::clipboard()->text();
+            if (holdsBreak(text) && firstLine(text).isEmpty()) a->setEnabled(false);
+        }
 }
 
 class OneLine : public QObject {
@@ -176,6 +201,10 @@ public:
             break;
         case QEvent::MouseButtonRelease:
             if (QLineEdit* edit = editOf(o, false)) return middleClick(edit, static_cast<QMouseEvent*>(e));
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (QLineEdit* edit = editOf(o, false)) return dragOver(edit, static_cast<QDragMoveEvent*>(e));
             break;
         case QEvent::Drop:
             if (QLineEdit* edit = editOf(o, false)) return drop(edit, static_cast<QDropEvent*>(e));

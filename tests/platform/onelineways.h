@@ -40,14 +40,42 @@ inline void key(QWidget* w, int k, Qt::KeyboardModifiers mods, const QString& te
     QApplication::sendEvent(w, &release);
 }
 
-// Chooses "Paste" in the open context menu, if one is open, and closes it.
-inline void choosePaste() {
+// "Paste" in the open context menu, found by its keys; nullptr without one.
+inline QAction* pasteAction() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
+    if (!menu) return nullptr;
     const QString keys = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
     for (QAction* a : menu->actions())
-        if (a->text().endsWith(keys)) a->trigger();
-    menu->close();
+        if (a->text().endsWith(keys)) return a;
+    return nullptr;
+}
+
+// Chooses "Paste" in the open context menu, if one is open, and closes it.
+inline void choosePaste() {
+    if (QAction* a = pasteAction()) a->trigger();
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+}
+
+inline void openContextMenu(QLineEdit* e) {
+    const QPoint at(2, e->height() / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
+    QApplication::sendEvent(e, &menu);
+}
+
+// Whether the edit's context menu offers "Paste" for the clipboard's text;
+// the menu is closed again.
+inline bool pasteOffered(QLineEdit* e, const QString& t) {
+    QGuiApplication::clipboard()->setText(t);
+    bool offered = false;
+    QObject scope;
+    auto look = [&offered] {
+        if (QAction* a = pasteAction()) offered = a->isEnabled();
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    };
+    QTimer::singleShot(0, &scope, look);
+    openContextMenu(e);
+    look();
+    return offered;
 }
 
 // The clipboard's text pasted by a key, over the selection or at the end.
@@ -66,9 +94,7 @@ inline const Way kWays[] = {
          // Some menus open modally (a spin box's): chosen from within them.
          QObject scope;
          QTimer::singleShot(0, &scope, [] { choosePaste(); });
-         const QPoint at(2, e->height() / 2);
-         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
-         QApplication::sendEvent(e, &menu);
+         openContextMenu(e);
          choosePaste();
      },
      true},

@@ -157,8 +157,21 @@ TEST(OneLineEdit, OneUndoTakesBackTheCutInsertAlone) {
                 undo(e);
                 EXPECT_EQ(e->text().toStdString(), back);
             }
+            // A field emptied by a deletion: the insert is undone apart
+            // from it, as a paste into an empty field is.
+            e->setText(QStringLiteral("555"));
+            key(onelineways::keyTarget(e), Qt::Key_A, Qt::ControlModifier);
+            key(onelineways::keyTarget(e), Qt::Key_Delete, Qt::NoModifier);
+            ASSERT_EQ(e->text().toStdString(), "");
+            w.put(e, QStringLiteral("12\n34"));
+            EXPECT_EQ(e->text().toStdString(), "12");
+            for (const char* back : {"", "555"}) {
+                undo(e);
+                EXPECT_EQ(e->text().toStdString(), back);
+            }
             if (!w.keepsSelection) continue;
-            // A field selected whole and pasted over gets its text back.
+            // A field selected whole and pasted over gets its text back, and
+            // what was typed before the selection stays.
             e->setText(QStringLiteral("555"));
             e->selectAll();
             w.put(e, QStringLiteral("ab\ncd"));
@@ -166,7 +179,39 @@ TEST(OneLineEdit, OneUndoTakesBackTheCutInsertAlone) {
             EXPECT_TRUE(e->isUndoAvailable());
             undo(e);
             EXPECT_EQ(e->text().toStdString(), "555");
+            onelineways::endOfText(e);
+            key(onelineways::keyTarget(e), Qt::Key_H, Qt::NoModifier, QStringLiteral("h"));
+            key(onelineways::keyTarget(e), Qt::Key_A, Qt::ControlModifier);
+            w.put(e, QStringLiteral("ab\ncd"));
+            EXPECT_EQ(e->text().toStdString(), "ab");
+            for (const char* back : {"555h", "555"}) {
+                undo(e);
+                EXPECT_EQ(e->text().toStdString(), back);
+            }
         }
+}
+
+// The context menu offers "Paste" only for a text that inserts something:
+// one that starts with a break is as an empty clipboard.
+TEST(OneLineEdit, TheMenuOffersAPasteOnlyOfAFirstLine) {
+    struct Case {
+        const char* text;
+        bool offered;
+    };
+    const Case cases[] = {{"12\n34", true}, {"1234", true},    {" \n", true},       {"\n34", false},
+                          {"\r\n", false},  {"\u2029", false}, {"\u2028ab", false}, {"", false}};
+    for (const EditCase& ec : kEdits)
+        for (const Case& c : cases)
+            for (const bool selected : {false, true}) {
+                SCOPED_TRACE(std::string(ec.name) + " " + c.text + (selected ? " selected" : ""));
+                Edits edits;
+                QLineEdit* e = ec.edit(edits);
+                if (selected) e->setSelection(1, 2);
+                EXPECT_EQ(onelineways::pasteOffered(e, QString::fromUtf8(c.text)), c.offered);
+                EXPECT_EQ(e->text().toStdString(), "555");
+                e->setReadOnly(true);
+                EXPECT_FALSE(onelineways::pasteOffered(e, QString::fromUtf8(c.text)));
+            }
 }
 
 // A text that starts with a break inserts nothing: no signal, no modified
@@ -199,7 +244,8 @@ TEST(OneLineEdit, NothingInsertedChangesNothing) {
 }
 
 // A drop whose text was cut is taken as a copy, so a source that offered a
-// move keeps its text; nothing to insert, or no copy offered: no drop. A
+// move keeps its text; nothing to insert, or no copy offered: the drag is
+// refused as it enters, so the pointer says so, and a drop takes nothing. A
 // drop without a break stays the edit's own.
 TEST(OneLineEdit, ACutDropIsACopy) {
     struct Case {
@@ -211,9 +257,14 @@ TEST(OneLineEdit, ACutDropIsACopy) {
     };
     const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
     const Case cases[] = {
-        {"12\n34", both, true, Qt::CopyAction, "55512"}, {"12\r\n34", both, true, Qt::CopyAction, "55512"},
-        {"\n34", both, false, Qt::IgnoreAction, "555"},  {"12\n34", Qt::MoveAction, false, Qt::IgnoreAction, "555"},
+        {"12\n34", both, true, Qt::CopyAction, "55512"},
+        {"12\r\n34", both, true, Qt::CopyAction, "55512"},
+        {"12\n34", Qt::CopyAction, true, Qt::CopyAction, "55512"},
+        {"\n34", both, false, Qt::IgnoreAction, "555"},
+        {"12\n34", Qt::MoveAction, false, Qt::IgnoreAction, "555"},
+        {"\n34", Qt::MoveAction, false, Qt::IgnoreAction, "555"},
         {"1234", both, true, Qt::MoveAction, "5551234"},
+        {"1234", Qt::MoveAction, true, Qt::MoveAction, "5551234"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -224,9 +275,17 @@ TEST(OneLineEdit, ACutDropIsACopy) {
         data.setText(QString::fromUtf8(c.text));
         const QPoint at(e->width() - 2, e->height() / 2);
         QDragEnterEvent enter(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        enter.setAccepted(false);
         QApplication::sendEvent(e, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QDragMoveEvent move(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        move.setAccepted(false);
+        QApplication::sendEvent(e, &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted);
         QDropEvent drop(at, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
-        ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+        if (c.offered & Qt::MoveAction) {
+            ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+        }
         drop.setAccepted(false);
         QApplication::sendEvent(e, &drop);
         EXPECT_EQ(drop.isAccepted(), c.accepted);

@@ -221,7 +221,37 @@ TEST_F(Edit, EveryWayInKeepsTheTextUpToTheFirstBreak) {
                 // One Ctrl+Z gives the text back.
                 key(keyTarget(e), Qt::Key_Z, Qt::ControlModifier);
                 EXPECT_EQ(e->text().toStdString(), before.toStdString());
+                if (!c.pasted) continue;
+                // Into the field emptied by a deletion: one Ctrl+Z empties
+                // it again, the next gives the text back.
+                key(keyTarget(e), Qt::Key_A, Qt::ControlModifier);
+                key(keyTarget(e), Qt::Key_Delete, Qt::NoModifier);
+                ASSERT_EQ(e->text().toStdString(), "");
+                way.put(e, QString::fromUtf8(text));
+                EXPECT_EQ(e->text().toStdString(), "12");
+                key(keyTarget(e), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(e->text().toStdString(), "");
+                key(keyTarget(e), Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(e->text().toStdString(), before.toStdString());
             }
+}
+
+// "Wklej" in the field's menu is off for a clipboard whose text starts with
+// a break, as for an empty one, and on for one with a first line.
+TEST_F(Edit, TheMenuOffersAPasteOnlyOfAFirstLine) {
+    for (const EditCase& c : cases()) {
+        if (!c.pasted) continue; // a spin box's edit takes digits only, by its own menu
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QLineEdit* e = c.open(*this);
+        ASSERT_NE(e, nullptr);
+        const QString before = e->text();
+        EXPECT_TRUE(onelineways::pasteOffered(e, QStringLiteral("12\n34")));
+        EXPECT_FALSE(onelineways::pasteOffered(e, QStringLiteral("\r\n34")));
+        EXPECT_FALSE(onelineways::pasteOffered(e, QString()));
+        EXPECT_EQ(e->text(), before);
+    }
 }
 
 #if defined(PROGRAM_KESTROVA)
