@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <csignal>
@@ -332,92 +334,116 @@ private:
     bool mounted_ = false;
 };
 
-// The same folder and file give the same message whoever saves: root held
-// to the mode bits, and an ordinary user; a folder reached through a link
-// is named as itself. On a file system mounted read-only that is the
-// reason, whatever the rights say.
-TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
-    enum File { Writable, ReadOnly, Missing };
-    struct Case {
-        const char* name;
-        File file;
-        bool throughLink;           // the path names a link to the folder
-        const char* refusing;       // after the folder's name; nullptr: the save lands
-        bool readOnlyMount = false; // the folder is a file system mounted read-only, open to all by its rights
-    };
-    const Case cases[] = {
-        {"a writable file", Writable, false, nullptr},
-        {"a read-only file", ReadOnly, false, " ani do pliku"},
-        {"no file yet", Missing, false, ""},
-        {"a read-only file through a link", ReadOnly, true, " ani do pliku"},
-        {"no file yet, through a link", Missing, true, ""},
-        {"a writable file through a link", Writable, true, nullptr},
-        {"a writable file on a read-only mount", Writable, false, "", true},
-        {"no file yet on a read-only mount", Missing, false, "", true},
-        {"a writable file on a read-only mount, through a link", Writable, true, "", true},
-    };
-    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
-    for (const bool asNobody : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (asNobody ? ", as uid 65534" : ", as root held to the mode bits"));
-            TempDir dir;
-            testing_support::AsNobody::OpenToAll(dir.path());
-            const QString folder = dir.file(QStringLiteral("folder"));
-            ASSERT_TRUE(QDir().mkdir(folder));
-            std::optional<TmpfsMount> mount;
-            if (c.readOnlyMount) {
-                mount.emplace(folder);
-                if (!mount->mounted()) {
-                    std::printf("skipped: %s (no mount here)\n", c.name);
-                    continue;
-                }
-            }
-            const QString real = QFileInfo(folder).canonicalFilePath();
-            ASSERT_TRUE(QFile::link(folder, dir.file(QStringLiteral("link"))));
-            const QString path =
-                dir.file(c.throughLink ? QStringLiteral("link/Kestrova.ini") : QStringLiteral("folder/Kestrova.ini"));
-            const Bytes old = "the old contents, longer than the new ones\r\n";
-            if (c.file != Missing) dir.write(QStringLiteral("folder/Kestrova.ini"), old);
-            const auto r = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-            const auto w = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-            const auto x = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-            if (c.file != Missing)
-                QFile::setPermissions(folder + QStringLiteral("/Kestrova.ini"), c.file == Writable ? r | w : r);
-            if (mount) ASSERT_TRUE(mount->makeReadOnly());
-            else ASSERT_TRUE(QFile::setPermissions(folder, r | x));
-            QString message;
-            if (asNobody) {
-                const auto result = nobody.run({QStringLiteral("save"), path, QStringLiteral("5")});
-                EXPECT_EQ(result.exitCode, c.refusing ? 3 : 0) << result.out.toStdString();
-                message = result.out;
-            } else {
-                testing_support::PermissionChecks checked;
-                try {
-                    SaveBytesAtomic(path, "xxxxx");
-                } catch (const EFCreateError& e) {
-                    message = e.Message;
-                }
-            }
-            if (!mount) QFile::setPermissions(folder, r | w | x);
-            const std::string now = dir.read(QStringLiteral("folder/Kestrova.ini"));
-            if (!c.refusing) {
-                EXPECT_EQ(message.toStdString(), "");
-                EXPECT_EQ(now, "xxxxx");
-            } else if (mount) {
-                EXPECT_EQ(message.toStdString(),
-                          QStringLiteral("Nie można utworzyć pliku %1: System plików jest tylko do odczytu.")
-                              .arg(path)
-                              .toStdString());
-                EXPECT_TRUE(now == (c.file == Missing ? Bytes() : old));
-            } else {
-                EXPECT_EQ(message.toStdString(),
-                          QStringLiteral("Nie można utworzyć pliku %1: Brak dostępu do katalogu %2%3.")
-                              .arg(path, real, QString::fromUtf8(c.refusing))
-                              .toStdString());
-                EXPECT_TRUE(now == (c.file == Missing ? Bytes() : old));
-            }
+namespace {
+
+enum class Saved { Writable, ReadOnly, Missing };
+
+struct RefusalCase {
+    const char* name;
+    Saved file;
+    bool throughLink;           // the path names a link to the folder
+    const char* refusing;       // after the folder's name; nullptr: the save lands
+    bool readOnlyMount = false; // the folder is a file system mounted read-only, open to all by its rights
+};
+
+// Saves over the case's file, as root held to the mode bits or as uid
+// 65534, and checks the message and what is on disk.
+void ExpectSaveMessage(const RefusalCase& c, bool asNobody, const testing_support::AsNobody& nobody) {
+    TempDir dir;
+    testing_support::AsNobody::OpenToAll(dir.path());
+    const QString folder = dir.file(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    std::optional<TmpfsMount> mount;
+    if (c.readOnlyMount) {
+        mount.emplace(folder);
+        ASSERT_TRUE(mount->mounted());
+    }
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    ASSERT_TRUE(QFile::link(folder, dir.file(QStringLiteral("link"))));
+    const QString path =
+        dir.file(c.throughLink ? QStringLiteral("link/Kestrova.ini") : QStringLiteral("folder/Kestrova.ini"));
+    const Bytes old = "the old contents, longer than the new ones\r\n";
+    if (c.file != Saved::Missing) dir.write(QStringLiteral("folder/Kestrova.ini"), old);
+    const auto r = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto w = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const auto x = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    if (c.file != Saved::Missing)
+        QFile::setPermissions(folder + QStringLiteral("/Kestrova.ini"), c.file == Saved::Writable ? r | w : r);
+    if (mount) ASSERT_TRUE(mount->makeReadOnly());
+    else ASSERT_TRUE(QFile::setPermissions(folder, r | x));
+    QString message;
+    if (asNobody) {
+        const auto result = nobody.run({QStringLiteral("save"), path, QStringLiteral("5")});
+        EXPECT_EQ(result.exitCode, c.refusing ? 3 : 0) << result.out.toStdString();
+        message = result.out;
+    } else {
+        testing_support::PermissionChecks checked;
+        try {
+            SaveBytesAtomic(path, "xxxxx");
+        } catch (const EFCreateError& e) {
+            message = e.Message;
         }
     }
+    if (!mount) QFile::setPermissions(folder, r | w | x);
+    const std::string now = dir.read(QStringLiteral("folder/Kestrova.ini"));
+    if (!c.refusing) {
+        EXPECT_EQ(message.toStdString(), "");
+        EXPECT_EQ(now, "xxxxx");
+    } else if (mount) {
+        EXPECT_EQ(message.toStdString(),
+                  QStringLiteral("Nie można utworzyć pliku %1: System plików jest tylko do odczytu.")
+                      .arg(path)
+                      .toStdString());
+        EXPECT_TRUE(now == (c.file == Saved::Missing ? Bytes() : old));
+    } else {
+        EXPECT_EQ(message.toStdString(), QStringLiteral("Nie można utworzyć pliku %1: Brak dostępu do katalogu %2%3.")
+                                             .arg(path, real, QString::fromUtf8(c.refusing))
+                                             .toStdString());
+        EXPECT_TRUE(now == (c.file == Saved::Missing ? Bytes() : old));
+    }
+}
+
+void ExpectSaveMessages(const std::vector<RefusalCase>& cases) {
+    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
+    for (const bool asNobody : {false, true})
+        for (const RefusalCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (asNobody ? ", as uid 65534" : ", as root held to the mode bits"));
+            ExpectSaveMessage(c, asNobody, nobody);
+        }
+}
+
+} // namespace
+
+// The same folder and file give the same message whoever saves: root held
+// to the mode bits, and an ordinary user; a folder reached through a link
+// is named as itself.
+TEST(AtomicSave, TheMessageNamesTheRefusingFolderWhoeverSaves) {
+    ExpectSaveMessages({
+        {"a writable file", Saved::Writable, false, nullptr},
+        {"a read-only file", Saved::ReadOnly, false, " ani do pliku"},
+        {"no file yet", Saved::Missing, false, ""},
+        {"a read-only file through a link", Saved::ReadOnly, true, " ani do pliku"},
+        {"no file yet, through a link", Saved::Missing, true, ""},
+        {"a writable file through a link", Saved::Writable, true, nullptr},
+    });
+}
+
+// On a file system mounted read-only that is the reason, whatever the
+// rights say. The mount takes root (in a mount namespace of its own:
+// unshare -m); where none can be made the run says it did not test this.
+TEST(AtomicSave, OnAReadOnlyMountTheMessageNamesThat) {
+    {
+        TempDir probe;
+        const QString folder = probe.file(QStringLiteral("folder"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        if (!TmpfsMount(folder).mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here (it takes root): a save on a read-only mount is not tested";
+    }
+    ExpectSaveMessages({
+        {"a writable file on a read-only mount", Saved::Writable, false, "", true},
+        {"no file yet on a read-only mount", Saved::Missing, false, "", true},
+        {"a writable file on a read-only mount, through a link", Saved::Writable, true, "", true},
+    });
 }
 
 TEST(Reading, APipeAFolderOrADeviceIsAFileThatCannotBeRead) {
