@@ -26,8 +26,8 @@ public:
     // The name the print job gets.
     virtual void SetTitle(const QString& title) = 0;
     // Starts the document; its canvas in device pixels, the origin at the
-    // printable area's top left corner. Raises EPrinter when the job
-    // cannot be started.
+    // printable area's top left corner (its first whole pixel). Raises
+    // EPrinter when the job cannot be started.
     virtual QPainter& BeginDoc() = 0;
     // Ends the document and hands it to the print system.
     virtual void EndDoc() = 0;

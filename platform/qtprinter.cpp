@@ -4,14 +4,22 @@
 #include "desktopseam.h"
 #include "logging.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
 #include <cups/cups.h>
+#include <utility>
 
 namespace plat {
 
@@ -44,6 +52,74 @@ int defaultResolution(const QString& queue) {
     cupsFreeDests(1, dest);
     return dpi;
 }
+
+// Points in one unit of a page layout, unrounded (Qt's own conversions
+// round to whole points).
+double pointsPerUnit(QPageLayout::Unit unit) {
+    switch (unit) {
+    case QPageLayout::Millimeter: return 72.0 / 25.4;
+    case QPageLayout::Point: return 1.0;
+    case QPageLayout::Inch: return 72.0;
+    case QPageLayout::Pica: return 12.0;
+    case QPageLayout::Didot: return 1.065826771;
+    case QPageLayout::Cicero: return 12.789921252;
+    }
+    return 1.0;
+}
+
+// Texts of Qt's print dialogs its Polish translation lacks.
+const std::pair<const char*, const char*> kPrzeklady[] = {
+    {"Pages", "Strony"},
+    {"Advanced", "Zaawansowane"},
+    {"Double Sided Printing", "Druk dwustronny"},
+    {"Off", "Wyłączony"},
+    {"Long side binding", "Wzdłuż dłuższej krawędzi"},
+    {"Short side binding", "Wzdłuż krótszej krawędzi"},
+    {"There are conflicts in some options. Please fix them.", "Niektóre opcje są sprzeczne. Popraw je."},
+};
+
+// Sets the Polish text where the text is one of those.
+template <class Set>
+void poPolsku(const QString& text, Set set) {
+    for (const auto& [en, pl] : kPrzeklady)
+        if (text == QLatin1String(en)) set(QString::fromUtf8(pl));
+}
+
+void przetlumacz(QWidget& window) {
+    for (auto* b : window.findChildren<QAbstractButton*>())
+        poPolsku(b->text(), [b](const QString& t) { b->setText(t); });
+    for (auto* l : window.findChildren<QLabel*>()) poPolsku(l->text(), [l](const QString& t) { l->setText(t); });
+    for (auto* g : window.findChildren<QGroupBox*>()) poPolsku(g->title(), [g](const QString& t) { g->setTitle(t); });
+    for (auto* tabs : window.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            poPolsku(tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+}
+
+// While it lives, every window shown over the dialog gets the texts too.
+class PolskieOkna : public QObject {
+public:
+    explicit PolskieOkna(QWidget& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+    ~PolskieOkna() override { qApp->removeEventFilter(this); }
+    PolskieOkna(const PolskieOkna&) = delete;
+    PolskieOkna& operator=(const PolskieOkna&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow())
+                for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                    if (p == &dialog_) {
+                        przetlumacz(*w);
+                        break;
+                    }
+        }
+        return false;
+    }
+
+private:
+    QWidget& dialog_;
+};
 
 } // namespace
 
@@ -123,15 +199,34 @@ void QtPrinter::SetTitle(const QString& title) { printer().setDocName(title); }
 QPainter& QtPrinter::BeginDoc() {
     QPrinter& p = page();
     if (canvas_.isActive()) throw EPrinter(QStringLiteral("Trwa drukowanie"));
-    if (!canvas_.begin(&p))
+    // Qt puts the origin at the printable area's corner rounded to whole
+    // points, which may be outside it, where the print system clips a
+    // line away. The canvas covers the whole sheet instead, its origin
+    // moved to the first whole pixel inside the printable area.
+    const QPageLayout layout = p.pageLayout();
+    const QMarginsF margins = layout.minimumMargins() * pointsPerUnit(layout.units());
+    const auto inside = [](double points, int dpi) {
+        // Less the noise of the conversion, so that a margin of whole
+        // pixels does not move a pixel further in.
+        return static_cast<int>(std::ceil(points * dpi / 72.0 - 1e-6));
+    };
+    const QPoint origin(inside(margins.left(), p.resolution()), inside(margins.top(), p.resolution()));
+    p.setFullPage(true);
+    if (!canvas_.begin(&p)) {
+        p.setFullPage(false);
         throw EPrinter(QStringLiteral("Nie można rozpocząć wydruku na drukarce ") + p.printerName());
+    }
+    canvas_.translate(origin);
     return canvas_;
 }
 
 void QtPrinter::EndDoc() {
     if (!canvas_.isActive()) return;
     // The job goes to the print system when the canvas ends.
-    if (!canvas_.end()) throw EPrinter(QStringLiteral("Nie można zakończyć wydruku"));
+    const bool ended = canvas_.end();
+    // The set-up dialog shows the printable area again.
+    printer_->setFullPage(false);
+    if (!ended) throw EPrinter(QStringLiteral("Nie można zakończyć wydruku"));
 }
 
 bool QtPrinter::SetupDialog(QWidget* owner) {
@@ -141,9 +236,22 @@ bool QtPrinter::SetupDialog(QWidget* owner) {
     dlg.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     if (auto* box = dlg.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+    przetlumacz(dlg);
+    // The properties dialog is made anew for every queue chosen.
+    PolskieOkna wlasciwosci(dlg);
     const bool accepted = dlg.exec() == QDialog::Accepted;
-    // Another queue chosen there keeps the paper shown in the dialog.
-    if (printer_->printerName() != queue_) queueDefaults(false);
+    if (printer_->printerName() != queue_) {
+        // Qt keeps the old queue's paper wherever the new queue has it too,
+        // whatever the dialog showed; what it showed for the new queue is
+        // that queue's default paper unless another was chosen there.
+        queueDefaults(false);
+        const QPrinterInfo info(*printer_);
+        QPageSize paper;
+        if (auto* combo = dlg.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+            paper = combo->currentData().value<QPageSize>();
+        if (!paper.isValid() || !info.supportedPageSizes().contains(paper)) paper = info.defaultPageSize();
+        if (paper.isValid()) printer_->setPageSize(paper);
+    }
     return accepted;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The printer object on Qt's print support: the system's printers (CUPS on
 // this platform), one QPrinter for every job and for the set-up dialog. A
-// queue starts from its own default paper and resolution; the canvas's
-// origin is the corner of the area the printer can print on.
+// queue starts from its own default paper and resolution, also when the
+// set-up dialog chooses it; the canvas's origin is the first whole pixel
+// inside the area the printer can print on.
 #include "printer.h"
 
 #include <QPainter>

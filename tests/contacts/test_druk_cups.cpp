@@ -1,8 +1,9 @@
 // Business cards on a real print system: a CUPS scheduler of the test's
 // own with PDF printers (the packaged one and queues with PPDs of the
-// test's own: other default paper, margins, resolution); the card goes
-// through Qt's print support to a queue, and the PDF that comes out is read
-// back with poppler's tools.
+// test's own: other default paper, margins, resolution) and driverless IPP
+// Everywhere printers on localhost; the card goes through Qt's print
+// support to a queue, and the PDF that comes out is read back with
+// poppler's tools, the raster a driverless printer got with libcups.
 #include "contacts/rekord_kontaktu.h"
 #include "contacts/unit_nota.h"
 #include "contacts/wizytowka.h"
@@ -23,15 +24,22 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <cups/cups.h>
+#include <cups/raster.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 using testing_support::fake;
 using testing_support::PrivateCups;
@@ -100,6 +108,134 @@ QString ppd(const Kolejka& k) {
         .arg(k.dpi);
 }
 
+// The test's driverless printers, as an IPP Everywhere printer describes
+// itself: sizes and margins in hundredths of a millimetre.
+struct Arkusz {
+    const char* nazwa;
+    int w, h;
+};
+const Arkusz kIsoA4{"iso_a4_210x297mm", 21000, 29700};
+const Arkusz kLetter{"na_letter_8.5x11in", 21590, 27940};
+struct Bezsterownikowa {
+    const char* nazwa;
+    Arkusz papier; // the default paper; A4 and Letter are both there
+    int margines;  // on every edge
+    int dpi;       // the only resolution
+};
+// Margins of 5 mm, no whole number of points.
+const Bezsterownikowa kIpp5mm{"KestrovaIpp5mm", kIsoA4, 500, 300};
+const Bezsterownikowa kIppLetter{"KestrovaIppLetter", kLetter, 635, 600};
+
+QString atrybuty(const Bezsterownikowa& d) {
+    const auto kolekcja = [&](const Arkusz& a) {
+        return QStringLiteral("{MEMBER keyword media-size-name %1 MEMBER collection media-size {MEMBER integer "
+                              "x-dimension %2 MEMBER integer y-dimension %3} MEMBER integer media-bottom-margin %4 "
+                              "MEMBER integer media-left-margin %4 MEMBER integer media-right-margin %4 MEMBER "
+                              "integer media-top-margin %4}")
+            .arg(QLatin1String(a.nazwa))
+            .arg(a.w)
+            .arg(a.h)
+            .arg(d.margines);
+    };
+    const Arkusz& inny = QLatin1String(d.papier.nazwa) == QLatin1String(kIsoA4.nazwa) ? kLetter : kIsoA4;
+    const QString dpi = QString::number(d.dpi) + QStringLiteral("dpi");
+    QString s;
+    s += QStringLiteral("ATTR keyword media-default %1\n").arg(QLatin1String(d.papier.nazwa));
+    s += QStringLiteral("ATTR keyword media-ready %1\n").arg(QLatin1String(d.papier.nazwa));
+    s += QStringLiteral("ATTR keyword media-supported %1,%2\n")
+             .arg(QLatin1String(d.papier.nazwa), QLatin1String(inny.nazwa));
+    s += QStringLiteral("ATTR collection media-size-supported {MEMBER integer x-dimension %1 MEMBER integer "
+                        "y-dimension %2},{MEMBER integer x-dimension %3 MEMBER integer y-dimension %4}\n")
+             .arg(d.papier.w)
+             .arg(d.papier.h)
+             .arg(inny.w)
+             .arg(inny.h);
+    s += QStringLiteral("ATTR collection media-col-database %1,%2\n").arg(kolekcja(d.papier), kolekcja(inny));
+    s += QStringLiteral("ATTR collection media-col-default %1\n").arg(kolekcja(d.papier));
+    s += QStringLiteral("ATTR collection media-col-ready %1\n").arg(kolekcja(d.papier));
+    for (const char* brzeg : {"bottom", "left", "right", "top"})
+        s += QStringLiteral("ATTR integer media-%1-margin-supported %2\n").arg(QLatin1String(brzeg)).arg(d.margines);
+    s += QStringLiteral("ATTR keyword print-color-mode-default monochrome\n"
+                        "ATTR keyword print-color-mode-supported monochrome\n"
+                        "ATTR keyword sides-default one-sided\nATTR keyword sides-supported one-sided\n");
+    s += QStringLiteral("ATTR resolution printer-resolution-default %1\n").arg(dpi);
+    s += QStringLiteral("ATTR resolution printer-resolution-supported %1\n").arg(dpi);
+    s += QStringLiteral("ATTR resolution pwg-raster-document-resolution-supported %1\n").arg(dpi);
+    s += QStringLiteral("ATTR keyword pwg-raster-document-type-supported black_1,sgray_8\n");
+    s += QStringLiteral("ATTR keyword urf-supported V1.4,CP1,W8,RS%1\n").arg(d.dpi);
+    return s;
+}
+
+// The first page of the raster a driverless printer got (PWG or Apple
+// raster), in grey, 0 black.
+struct Raster {
+    QImage obraz;
+    int dpiX = 0, dpiY = 0;
+    QString blad;
+};
+Raster raster(const QString& plik) {
+    Raster r;
+    const int fd = open(QFile::encodeName(plik).constData(), O_RDONLY);
+    if (fd < 0) {
+        r.blad = QStringLiteral("cannot open ") + plik;
+        return r;
+    }
+    cups_raster_t* ras = cupsRasterOpen(fd, CUPS_RASTER_READ);
+    cups_page_header2_t h{};
+    if (!ras || !cupsRasterReadHeader2(ras, &h)) {
+        r.blad = QStringLiteral("no raster page in ") + plik;
+    } else {
+        r.dpiX = static_cast<int>(h.HWResolution[0]);
+        r.dpiY = static_cast<int>(h.HWResolution[1]);
+        const bool czarny = h.cupsColorSpace == CUPS_CSPACE_K; // 1 is ink, else 1 is light
+        const unsigned bpp = h.cupsBitsPerPixel;
+        if (bpp != 1 && bpp != 8 && bpp != 24) r.blad = QStringLiteral("%1 bits per pixel").arg(bpp);
+        QImage img(static_cast<int>(h.cupsWidth), static_cast<int>(h.cupsHeight), QImage::Format_Grayscale8);
+        std::vector<unsigned char> linia(h.cupsBytesPerLine);
+        for (unsigned y = 0; y < h.cupsHeight && r.blad.isEmpty(); ++y) {
+            if (cupsRasterReadPixels(ras, linia.data(), h.cupsBytesPerLine) != h.cupsBytesPerLine) {
+                r.blad = QStringLiteral("the raster ends at line %1").arg(y);
+                break;
+            }
+            uchar* out = img.scanLine(static_cast<int>(y));
+            for (unsigned x = 0; x < h.cupsWidth; ++x) {
+                int v = 0;
+                if (bpp == 1) v = (linia[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+                else if (bpp == 8) v = linia[x];
+                else v = qGray(linia[3 * x], linia[3 * x + 1], linia[3 * x + 2]);
+                out[x] = static_cast<uchar>(czarny ? 255 - v : v);
+            }
+        }
+        if (r.blad.isEmpty()) r.obraz = img;
+    }
+    if (ras) cupsRasterClose(ras);
+    close(fd);
+    return r;
+}
+
+// The paper of the newest job on the queue, as the scheduler holds it.
+QString papierZadania(const char* kolejka) {
+    cups_job_t* zadania = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &zadania, kolejka, 0, CUPS_WHICHJOBS_ALL);
+    int id = 0;
+    for (int i = 0; i < n; ++i) id = std::max(id, zadania[i].id);
+    cupsFreeJobs(n, zadania);
+    if (id == 0) return QStringLiteral("(no job on %1)").arg(QLatin1String(kolejka));
+    ipp_t* req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(id);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* resp = cupsDoRequest(CUPS_HTTP_DEFAULT, req, "/");
+    QString papier = QStringLiteral("(no media on job %1: %2)").arg(id).arg(QString::fromUtf8(cupsLastErrorString()));
+    if (ipp_attribute_t* a = resp ? ippFindAttribute(resp, "media", IPP_TAG_ZERO) : nullptr) {
+        char buf[256];
+        ippAttributeString(a, buf, sizeof buf);
+        papier = QString::fromUtf8(buf);
+    }
+    ippDelete(resp);
+    return papier;
+}
+
 class DrukCups : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -114,6 +250,10 @@ protected:
             if (!f.open(QIODevice::WriteOnly) || f.write(ppd(*k).toLatin1()) < 0) *startError = "cannot write " + plik;
             f.close();
             if (startError->isEmpty()) *startError = cups->AddQueue(k->nazwa, plik);
+        }
+        for (const Bezsterownikowa* d : {&kIpp5mm, &kIppLetter}) {
+            if (!startError->isEmpty() || !ippError->isEmpty()) break;
+            *ippError = cups->AddDriverlessQueue(d->nazwa, atrybuty(*d));
         }
     }
     static void TearDownTestSuite() {
@@ -208,13 +348,32 @@ protected:
     std::unique_ptr<TForm_Main> main;
     std::unique_ptr<plat::QtPrinter> drukarka;
 
+    // Prints the card or ten on a driverless queue, chosen by its name, or
+    // the one the printer object holds when none is given; the file of
+    // the job that reached the printer.
+    QString drukujBezsterownikowo(bool dziesiec, const char* kolejka) {
+        if (kolejka) przygotuj(kolejka);
+        if (!Form_Notatniczek) return {};
+        const QString nazwa = drukarka->PrinterName();
+        const QStringList before = cups->DriverlessJobs(nazwa);
+        Form_Notatniczek->druk_10->setChecked(dziesiec);
+        Form_Notatniczek->druk1Click();
+        EXPECT_TRUE(fake().boxes.empty()) << (fake().boxes.empty() ? "" : fake().boxes[0].text.toStdString());
+        const QString plik = cups->WaitForDriverlessJob(nazwa, before);
+        EXPECT_FALSE(plik.isEmpty()) << "nothing reached " << nazwa.toStdString() << "\n"
+                                     << cups->LogTail().toStdString();
+        return plik;
+    }
+
     static TempDir* cupsDir;
     static PrivateCups* cups;
     static QString* startError;
+    static QString* ippError;
 };
 TempDir* DrukCups::cupsDir = nullptr;
 PrivateCups* DrukCups::cups = nullptr;
 QString* DrukCups::startError = new QString;
+QString* DrukCups::ippError = new QString;
 
 // A dark pixel within two pixels of (x, y).
 bool ciemny(const QImage& img, int x, int y) {
@@ -447,6 +606,145 @@ TEST_F(DrukCups, TenCardsThroughTheQueue) {
         }
     EXPECT_EQ(ramki, 10);
     EXPECT_FALSE(ramka(img, k, karta(u, 6, 1)));
+}
+
+// On a driverless printer whose margins are no whole number of points
+// every frame prints whole: the card's corner is the first whole pixel
+// inside the printable area (5 mm at 300 dpi is 59.06 pixels: pixel 60).
+TEST_F(DrukCups, DriverlessFramesWholeInsideTheMargins) {
+    ASSERT_TRUE(ippError->isEmpty()) << "no driverless printer: " << ippError->toStdString();
+    for (bool dziesiec : {false, true}) {
+        SCOPED_TRACE(dziesiec ? "ten cards" : "one card");
+        const QString plik = drukujBezsterownikowo(dziesiec, kIpp5mm.nazwa);
+        ASSERT_FALSE(plik.isEmpty());
+        const Raster r = raster(plik);
+        ASSERT_TRUE(r.blad.isEmpty()) << r.blad.toStdString();
+        EXPECT_EQ(r.dpiX, 300);
+        EXPECT_EQ(r.dpiY, 300);
+        EXPECT_EQ(drukarka->LogPixelsX(), 300);
+        const nota::UkladWizytowki u = nota::Uklad(300, 300);
+        Skala k;
+        k.o = QPointF(60, 60);
+        for (int w = 1; w <= 5; ++w)
+            for (int c = 1; c <= 2; ++c) {
+                const bool jest = dziesiec || (w == 1 && c == 1);
+                EXPECT_EQ(ramka(r.obraz, k, karta(u, w, c)), jest) << "card " << w << ", " << c;
+            }
+        // The left edge on the very pixel: neither outside nor further in.
+        int lewy = -1;
+        for (int x = 0; x < 100 && lewy < 0; ++x)
+            if (qGray(r.obraz.pixel(x, int(u.Hc) / 2)) < 128) lewy = x;
+        EXPECT_EQ(lewy, 60);
+    }
+}
+
+// Another queue chosen in the set-up dialog prints on its own default
+// paper, at its resolution, unless another paper is chosen there: what the
+// dialog shows is what is printed.
+TEST_F(DrukCups, SetupDialogAnotherQueuePrintsOnItsPaper) {
+    ASSERT_TRUE(ippError->isEmpty()) << "no driverless printer: " << ippError->toStdString();
+    struct Przywroc {
+        ~Przywroc() { cups->SetDefault(PrivateCups::kQueue); }
+    } przywroc;
+    ASSERT_EQ(cups->SetDefault(kIppLetter.nazwa), "");
+    struct Wiersz {
+        const char* nazwa;
+        bool wlasciwosci;   // the properties opened, and OK there
+        const char* wybor;  // a paper chosen there
+        const char* papier; // the paper the job gets
+        int w, h;           // its raster at 300 dpi
+    };
+    const Wiersz wiersze[] = {
+        {"queue only", false, nullptr, "A4", 2480, 3508},
+        {"properties opened", true, nullptr, "A4", 2480, 3508},
+        {"Letter chosen there", true, "Letter", "Letter", 2550, 3300},
+    };
+    for (const Wiersz& w : wiersze) {
+        SCOPED_TRACE(w.nazwa);
+        TearDown();
+        przygotuj(nullptr);
+        ASSERT_NE(Form_Notatniczek, nullptr);
+        ASSERT_EQ(drukarka->PrinterName(), kIppLetter.nazwa);
+        EXPECT_EQ(drukarka->LogPixelsX(), 600);
+        QString pokazany;
+        bool widziany = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            widziany = true;
+            if (auto* c = dlg->findChild<QComboBox*>("printers")) c->setCurrentIndex(c->findText(kIpp5mm.nazwa));
+            if (w.wlasciwosci) {
+                QTimer::singleShot(0, [&] {
+                    QWidget* wl = QApplication::activeModalWidget();
+                    if (auto* c = wl->findChild<QComboBox*>("pageSizeCombo")) {
+                        if (w.wybor)
+                            for (int i = 0; i < c->count(); ++i)
+                                if (c->itemText(i).startsWith(QLatin1String(w.wybor))) c->setCurrentIndex(i);
+                        pokazany = c->currentText();
+                    }
+                    if (auto* box = wl->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+                });
+                if (auto* b = dlg->findChild<QPushButton*>("properties")) b->click();
+            }
+            dlg->accept();
+        });
+        Form_Notatniczek->druk_Ustawienia->trigger();
+        ASSERT_TRUE(widziany);
+        if (w.wlasciwosci) {
+            EXPECT_TRUE(pokazany.startsWith(QLatin1String(w.papier))) << pokazany.toStdString();
+        }
+        EXPECT_EQ(drukarka->PrinterName(), kIpp5mm.nazwa);
+        EXPECT_EQ(drukarka->LogPixelsX(), 300);
+
+        const QString plik = drukujBezsterownikowo(false, nullptr);
+        ASSERT_FALSE(plik.isEmpty());
+        const QString papier = papierZadania(kIpp5mm.nazwa);
+        EXPECT_TRUE(papier.contains(QLatin1String(w.papier), Qt::CaseInsensitive)) << papier.toStdString();
+        const Raster r = raster(plik);
+        ASSERT_TRUE(r.blad.isEmpty()) << r.blad.toStdString();
+        EXPECT_EQ(r.dpiX, 300);
+        EXPECT_NEAR(r.obraz.width(), w.w, 1);
+        EXPECT_NEAR(r.obraz.height(), w.h, 1);
+    }
+}
+
+// Every text of the set-up dialog is Polish, also where Qt's translation
+// has none: the page range of its options, the properties' tabs.
+TEST_F(DrukCups, SetupDialogTextsArePolish) {
+    ASSERT_TRUE(ippError->isEmpty()) << "no driverless printer: " << ippError->toStdString();
+    for (const char* kolejka : {PrivateCups::kQueue, kIpp5mm.nazwa}) {
+        SCOPED_TRACE(kolejka);
+        przygotuj(kolejka);
+        ASSERT_NE(Form_Notatniczek, nullptr);
+        QString strony;
+        QStringList zakladki;
+        bool widziany = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            widziany = true;
+            // The options shown, as the user's "Opcje >>" does.
+            if (auto* box = dlg->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QDialogButtonBox::ResetRole) b->click();
+            if (auto* b = dlg->findChild<QRadioButton*>("pagesRadioButton"); b && b->isVisibleTo(dlg))
+                strony = b->text();
+            QTimer::singleShot(0, [&] {
+                QWidget* wl = QApplication::activeModalWidget();
+                if (auto* t = wl->findChild<QTabWidget*>("tabs"))
+                    for (int i = 0; i < t->count(); ++i) zakladki << t->tabText(i);
+                if (auto* box = wl->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Cancel)->click();
+            });
+            if (auto* b = dlg->findChild<QPushButton*>("properties")) b->click();
+            dlg->reject();
+        });
+        Form_Notatniczek->druk_Ustawienia->trigger();
+        ASSERT_TRUE(widziany);
+        EXPECT_EQ(strony, "Strony");
+        ASSERT_FALSE(zakladki.isEmpty());
+        for (const QString& z : zakladki)
+            EXPECT_TRUE(z == "Strona" || z == "Opcje zadania" || z == "Zaawansowane") << z.toStdString();
+    }
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -20,6 +24,37 @@ constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 // into it); the scheduler gets a mount namespace in which our own
 // configuration stands there, so its output stays in the test's folder.
 constexpr const char* kBackendConf = "/etc/cups/cups-pdf.conf";
+
+constexpr const char* kIppEvePrinter = "/usr/sbin/ippeveprinter";
+constexpr const char* kDbusDaemon = "/usr/bin/dbus-daemon";
+
+// A port of localhost that nothing listens on at the time of asking.
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+bool answers(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<quint16>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
 
 bool write(const QString& path, const QString& text) {
     QFile f(path);
@@ -145,14 +180,151 @@ QString PrivateCups::SetDefault(const QString& name) {
     return {};
 }
 
-void PrivateCups::Stop() {
-    if (cupsd_.state() == QProcess::NotRunning) return;
-    cupsd_.terminate();
-    if (!cupsd_.waitForFinished(15000)) {
-        cupsd_.kill();
-        cupsd_.waitForFinished(5000);
+void PrivateCups::stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished(5000);
     }
-    qunsetenv("CUPS_SERVER");
+}
+
+void PrivateCups::Stop() {
+    const bool running = cupsd_.state() != QProcess::NotRunning;
+    stop(cupsd_);
+    for (const auto& p : printers_) stop(*p);
+    printers_.clear();
+    stop(bus_);
+    if (running) qunsetenv("CUPS_SERVER");
+}
+
+QString PrivateCups::startBus() {
+    if (bus_.state() != QProcess::NotRunning) return {};
+    const QString dir = folder_ + "/dbus";
+    if (!QDir().mkpath(dir)) return QStringLiteral("cannot create ") + dir;
+    // A system bus of the test's own: anyone on it may own any name and
+    // call anything, as only this test's printers use it.
+    const QString socket = dir + "/system_bus_socket";
+    if (!write(dir + "/system.conf",
+               QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig>\n  <type>system</type>\n  <listen>unix:path=%1</listen>\n"
+                              "  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+                              "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"
+                              "    <allow send_type=\"method_call\"/>\n    <allow send_type=\"signal\"/>\n"
+                              "    <allow send_type=\"method_return\"/>\n    <allow send_type=\"error\"/>\n"
+                              "    <allow receive_type=\"method_call\"/>\n    <allow receive_type=\"signal\"/>\n"
+                              "    <allow receive_type=\"method_return\"/>\n    <allow receive_type=\"error\"/>\n"
+                              "  </policy>\n</busconfig>\n")
+                   .arg(socket)))
+        return QStringLiteral("cannot write %1/system.conf").arg(dir);
+    bus_.setProgram(QLatin1String(kDbusDaemon));
+    bus_.setArguments({QStringLiteral("--config-file=") + dir + "/system.conf", QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--nosyslog")});
+    bus_.setProcessChannelMode(QProcess::MergedChannels);
+    bus_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    bus_.start();
+    if (!bus_.waitForStarted(10000)) return QStringLiteral("cannot start dbus-daemon: ") + bus_.errorString();
+    const QDateTime until = QDateTime::currentDateTime().addSecs(30);
+    while (!QFileInfo::exists(socket)) {
+        if (bus_.state() == QProcess::NotRunning || QDateTime::currentDateTime() > until)
+            return QStringLiteral("the private system bus did not come up on %1: ").arg(socket) +
+                   QString::fromLocal8Bit(bus_.readAll());
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+QString PrivateCups::AddDriverlessQueue(const QString& name, const QString& attributes) {
+    struct Need {
+        const char* path;
+        const char* package;
+    };
+    const Need needs[] = {
+        {kIppEvePrinter, "cups-ipp-utils"},
+        {kDbusDaemon, "dbus-daemon (dbus)"},
+        {"/usr/lib/cups/backend/ipp", "cups-daemon (cups)"},
+        {"/bin/true", "coreutils"},
+    };
+    for (const Need& n : needs)
+        if (!QFileInfo::exists(QLatin1String(n.path)))
+            return QStringLiteral("%1 is missing (Debian package %2)")
+                .arg(QLatin1String(n.path), QLatin1String(n.package));
+    if (const QString err = startBus(); !err.isEmpty()) return err;
+
+    const QString dir = folder_ + "/ipp/" + name;
+    if (!QDir().mkpath(dir + "/jobs")) return QStringLiteral("cannot create %1/jobs").arg(dir);
+    if (!write(dir + "/printer.conf", attributes)) return QStringLiteral("cannot write %1/printer.conf").arg(dir);
+    const int port = freePort();
+    if (port <= 0) return QStringLiteral("no free port on localhost");
+
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + folder_ + "/dbus/system_bus_socket");
+    p->setProcessEnvironment(env);
+    p->setProgram(QLatin1String(kIppEvePrinter));
+    // On localhost only, advertised nowhere; every job's file kept, and
+    // "printed" at once rather than after the seconds it would pretend.
+    p->setArguments({QStringLiteral("-r"), QStringLiteral("off"), QStringLiteral("-n"), QStringLiteral("localhost"),
+                     QStringLiteral("-p"), QString::number(port), QStringLiteral("-a"), dir + "/printer.conf",
+                     QStringLiteral("-d"), dir + "/jobs", QStringLiteral("-k"), QStringLiteral("-c"),
+                     QStringLiteral("/bin/true"), name});
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setStandardOutputFile(dir + "/ippeveprinter.log");
+    p->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    p->start();
+    if (!p->waitForStarted(10000)) return QStringLiteral("cannot start ippeveprinter: ") + p->errorString();
+    QProcess& started = *p;
+    printers_.push_back(std::move(p));
+    const QDateTime until = QDateTime::currentDateTime().addSecs(30);
+    while (!answers(port)) {
+        if (started.state() == QProcess::NotRunning || QDateTime::currentDateTime() > until) {
+            QFile log(dir + "/ippeveprinter.log");
+            log.open(QIODevice::ReadOnly);
+            return QStringLiteral("the driverless printer %1 did not answer on localhost:%2: ").arg(name).arg(port) +
+                   QString::fromLocal8Bit(log.readAll().right(4000));
+        }
+        QThread::msleep(50);
+    }
+
+    QString out;
+    if (!Run(QStringLiteral("lpadmin"),
+             {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+              QStringLiteral("ipp://localhost:%1/ipp/print").arg(port), QStringLiteral("-m"),
+              QStringLiteral("everywhere")},
+             &out))
+        return QStringLiteral("cannot add the driverless queue %1: ").arg(name) + out + QLatin1Char('\n') + LogTail();
+    return {};
+}
+
+QStringList PrivateCups::DriverlessJobs(const QString& name) const {
+    const QDir d(folder_ + "/ipp/" + name + "/jobs");
+    QStringList files = d.entryList(QDir::Files);
+    // Beside each job's file the printer keeps what its command printed.
+    files.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".prn")); });
+    // Named by the printer's job number first.
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return a.section(QLatin1Char('-'), 0, 0).toInt() < b.section(QLatin1Char('-'), 0, 0).toInt();
+    });
+    for (QString& f : files) f = d.filePath(f);
+    return files;
+}
+
+QString PrivateCups::WaitForDriverlessJob(const QString& name, const QStringList& before, int seconds) {
+    const QDateTime until = QDateTime::currentDateTime().addSecs(seconds);
+    QDateTime emptySince;
+    while (QDateTime::currentDateTime() < until) {
+        if (PendingJobs().isEmpty()) {
+            for (const QString& p : DriverlessJobs(name))
+                if (!before.contains(p)) return p;
+            // A job that ended without reaching the printer.
+            if (!emptySince.isValid()) emptySince = QDateTime::currentDateTime();
+            else if (emptySince.secsTo(QDateTime::currentDateTime()) > 5) return {};
+        }
+        QThread::msleep(200);
+    }
+    return {};
 }
 
 bool PrivateCups::Run(const QString& program, const QStringList& args, QString* out, int seconds) const {

@@ -3,10 +3,13 @@
 // PDF printer's output under one folder, nothing of the system's printing
 // touched, stopped when the object goes. It starts with one queue, a PDF
 // printer, the default; more PDF queues with PPDs of the test's own can be
-// added.
+// added, and driverless printers on this machine (IPP Everywhere, on
+// localhost only) as queues the way CUPS sets up one it finds.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 namespace testing_support {
 
@@ -29,6 +32,19 @@ public:
     QString AddQueue(const QString& name, const QString& ppd);
     QString SetDefault(const QString& name);
 
+    // A driverless printer (ippeveprinter, on a free port of localhost,
+    // with a private system bus for its DNS-SD, advertising nothing) with
+    // the attributes given (lines of its attributes file), added as the
+    // queue of that name with lpadmin -m everywhere; it keeps every job's
+    // file. Empty on success, else why not.
+    QString AddDriverlessQueue(const QString& name, const QString& attributes);
+    // The files of the jobs that reached that printer, oldest first.
+    QStringList DriverlessJobs(const QString& name) const;
+    // Waits until no queue has a job left and a job file is at that
+    // printer that was not before; its path, or empty after the time
+    // allowed.
+    QString WaitForDriverlessJob(const QString& name, const QStringList& before, int seconds = 120);
+
     QString Socket() const { return folder_ + "/cups.sock"; }
     // Where the PDF printer puts its files.
     QString OutputFolder() const { return folder_ + "/pdf"; }
@@ -47,8 +63,13 @@ public:
     bool Run(const QString& program, const QStringList& args, QString* out, int seconds = 60) const;
 
 private:
+    QString startBus();
+    static void stop(QProcess& p);
+
     QString folder_;
     QProcess cupsd_;
+    QProcess bus_;
+    std::vector<std::unique_ptr<QProcess>> printers_;
 };
 
 } // namespace testing_support
