@@ -6,12 +6,14 @@
 
 #include "exceptions.h"
 #include "files.h"
+#include "homefolder.h"
 #include "modalwindows.h"
 #include "onelineedit.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QFont>
@@ -70,8 +72,11 @@ void InitQtApplication(QApplication& app) {
 
 void SetApplicationIcon(const QIcon& icon, const QString& name) {
     QApplication::setWindowIcon(icon);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || icon.isNull()) return;
+    // Where QStandardPaths puts it, but with HOME unset or "/" in the user's
+    // real home: never a folder at the root of the file system.
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    const QString data = xdg.startsWith('/') ? QFile::decodeName(xdg) : HomeFolder() + QStringLiteral("/.local/share");
+    if (icon.isNull()) return;
     for (int size : {32, 48}) {
         QByteArray png;
         QBuffer buffer(&png);

@@ -2,6 +2,7 @@
 
 #include "exceptions.h"
 #include "files.h"
+#include "homefolder.h"
 #include "logging.h"
 #include "winfolders.h"
 
@@ -469,7 +470,7 @@ QString RegistryStore::Directory() {
     const QByteArray env = qgetenv("REGISTRY_STORE_DIR");
     if (!env.isEmpty()) return QFile::decodeName(env);
     QByteArray cfg = qgetenv("XDG_CONFIG_HOME");
-    const QString base = cfg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QFile::decodeName(cfg);
+    const QString base = cfg.isEmpty() ? HomeFolder() + QStringLiteral("/.config") : QFile::decodeName(cfg);
     return base + QStringLiteral("/winreg");
 }
 
@@ -617,7 +618,7 @@ void RegistryStore::SetAfterStoreHook(void (*hook)()) { afterStoreHook = hook; }
 
 QString RegistryStore::AutostartEntryPath() {
     QByteArray cfg = qgetenv("XDG_CONFIG_HOME");
-    const QString base = cfg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : QFile::decodeName(cfg);
+    const QString base = cfg.isEmpty() ? HomeFolder() + QStringLiteral("/.config") : QFile::decodeName(cfg);
     return base + QStringLiteral("/autostart/Kestrova.desktop");
 }
 

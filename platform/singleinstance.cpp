@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "homefolder.h"
 #include "logging.h"
 
 #include <QDir>
@@ -7,9 +8,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,108 +18,187 @@
 namespace plat {
 namespace {
 
-bool ownFolder(const QByteArray& path) {
-    struct stat st {};
-    return path.startsWith('/') && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid();
-}
-
-// $HOME is what every way in (the desktop, su -, ssh, sudo -i) sets to the
-// same folder; one that is not the user's own (what sudo -u may leave) or
-// none at all gives way to the user database. $XDG_CACHE_HOME is left out:
-// a desktop session may set it where a shell does not.
-QString homeFolder() {
-    const QByteArray home = qgetenv("HOME");
-    if (ownFolder(home)) return QFile::decodeName(home);
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        return QFile::decodeName(pw->pw_dir);
-    return {};
-}
-
-// The folder and those above it, each one made for the user alone.
-void makeFolder(const QString& path) {
-    const QByteArray p = QFile::encodeName(QDir::cleanPath(path));
-    for (qsizetype i = 1; i <= p.size(); ++i) {
-        if (i < p.size() && p[i] != '/') continue;
-        if (::mkdir(p.left(i).constData(), 0700) != 0 && errno != EEXIST && errno != EACCES)
-            qCDebug(lcFiles) << "cannot make the folder" << p.left(i) << std::strerror(errno);
-    }
-}
-
 enum class Place { Held, Busy, Elsewhere };
 
-// One place: the lock file opened, never through a link, and only a file of
-// this user's; what someone else put there is never used, nor followed.
-// fd holds the lock when it is Held, else it is closed.
-Place tryPlace(const QByteArray& p, int& fd, unsigned& error) {
-    const auto without = [&fd](Place place) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        return place;
-    };
+// The kernel's lock on an open file; a refusal other than "held by another"
+// (a file system without locks, an NFS folder) sends the start elsewhere.
+Place lockFd(const QByteArray& p, int& fd, unsigned& error) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Place::Held;
+    const int e = errno;
+    ::close(fd);
+    fd = -1;
+    if (e == EWOULDBLOCK) {
+        error = ERROR_ALREADY_EXISTS;
+        return Place::Busy;
+    }
+    error = static_cast<unsigned>(e);
+    qCDebug(lcFiles) << "cannot lock" << p << std::strerror(e);
+    return Place::Elsewhere;
+}
+
+Place refused(int& fd, unsigned& error, unsigned code) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    error = code;
+    return Place::Elsewhere;
+}
+
+// One place of the user's lock: the lock file opened, never through a link,
+// and only a file of this user's; what someone else put there is never used,
+// nor followed. fd holds the lock when it is Held, else it is closed.
+Place tryOwnFile(const QByteArray& p, int& fd, unsigned& error) {
     fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) {
         // A link (ELOOP), a file of another user, or a folder that holds no
         // file of this user's (none, not a folder, read-only).
-        error = static_cast<unsigned>(errno);
-        qCDebug(lcFiles) << "cannot open the one-instance lock" << p << std::strerror(errno);
-        return without(Place::Elsewhere);
+        const int e = errno;
+        qCDebug(lcFiles) << "cannot open the one-instance lock" << p << std::strerror(e);
+        return refused(fd, error, static_cast<unsigned>(e));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        error = EPERM;
         qCDebug(lcFiles) << "the one-instance lock" << p << "is not a file of this user's; not used";
-        return without(Place::Elsewhere);
+        return refused(fd, error, EPERM);
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Place::Held;
-    if (errno == EWOULDBLOCK) {
-        error = ERROR_ALREADY_EXISTS;
-        return without(Place::Busy);
+    return lockFd(p, fd, error);
+}
+
+// The folder's own lock: every process that may read the folder meets it,
+// whatever path it took there; nothing is made in the folder, so a folder
+// that refuses new files or a read-only mount holds it too.
+Place tryFolder(const QByteArray& p, int& fd, unsigned& error) {
+    fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        qCDebug(lcFiles) << "cannot open the data folder for its lock" << p << std::strerror(e);
+        return refused(fd, error, static_cast<unsigned>(e));
     }
-    // A file system without locks (an NFS home without its lock service).
-    error = static_cast<unsigned>(errno);
-    qCDebug(lcFiles) << "cannot lock" << p << std::strerror(errno);
-    return without(Place::Elsewhere);
+    return lockFd(p, fd, error);
+}
+
+// The data folder's file in the sticky temporary folder, shared by every
+// user: whoever makes it leaves it readable to all, the others open it as it
+// is, read-only and without O_CREAT (which protected_regular refuses for
+// another user's file). A link, a pipe, a device or a second name of another
+// file is never used; the file is never written.
+Place tryShared(const QByteArray& p, int& fd, unsigned& error) {
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::open(p.constData(), flags);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = ::open(p.constData(), flags | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int e = errno;
+        qCDebug(lcFiles) << "cannot open the data folder's lock" << p << std::strerror(e);
+        return refused(fd, error, static_cast<unsigned>(e));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        qCDebug(lcFiles) << "the data folder's lock" << p << "is not a plain file; not used";
+        return refused(fd, error, EPERM);
+    }
+    // Past the creator's umask, so that the other users can open it.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0644) ::fchmod(fd, 0644);
+    return lockFd(p, fd, error);
 }
 
 } // namespace
 
-QStringList SingleInstance::PlacesFor(const QString& name) {
+QString SingleInstance::UserHome() { return UserDatabaseHome(); }
+
+QStringList SingleInstance::PlacesFor(const QString& name, const QString& home) {
     const QString file = QStringLiteral("/%1-%2.instance").arg(name).arg(::geteuid());
     QStringList places;
-    if (const QString home = homeFolder(); !home.isEmpty()) places << home + QStringLiteral("/.cache") + file;
+    if (!home.isEmpty()) places << home + QStringLiteral("/.cache") + file;
     // The sticky temporary folder: nobody else can take away or swap a file
     // of this user's there; one put there first by another user is refused.
     places << QStringLiteral("/tmp") + file;
     return places;
 }
 
+QStringList SingleInstance::PlacesFor(const QString& name) { return PlacesFor(name, UserHome()); }
+
 QString SingleInstance::PathFor(const QString& name) { return PlacesFor(name).constFirst(); }
 
-SingleInstance::SingleInstance(const QString& name) {
-    const QStringList places = PlacesFor(name);
-    for (qsizetype i = 0; i < places.size(); ++i) {
+QStringList SingleInstance::FolderPlacesFor(const QString& name, const QString& folder) {
+    struct stat st {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return {folder, QStringLiteral("/tmp/%1-%2-%3.lock")
+                        .arg(name)
+                        .arg(static_cast<qulonglong>(st.st_dev))
+                        .arg(static_cast<qulonglong>(st.st_ino))};
+}
+
+QString SingleInstance::RunningProgramFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return {};
+    QString folder = QFileInfo(QFile::decodeName(QByteArray(buf, n))).path();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+SingleInstance::SingleInstance(const QString& name) : SingleInstance(name, QString(), UserHome()) {}
+
+SingleInstance::SingleInstance(const QString& name, const QString& dataFolder)
+    : SingleInstance(name, dataFolder, UserHome()) {}
+
+SingleInstance::SingleInstance(const QString& name, const QString& dataFolder, const QString& home) {
+    const QStringList places = PlacesFor(name, home);
+    bool placed = false;
+    for (qsizetype i = 0; i < places.size() && !placed; ++i) {
         path_ = places[i];
-        if (i + 1 < places.size()) makeFolder(QFileInfo(path_).path()); // the home's cache folder
-        switch (tryPlace(QFile::encodeName(path_), fd_, error_)) {
+        // The home's cache folder, made for the user alone; never the home
+        // itself, nor anything above it.
+        if (i + 1 < places.size() && ::mkdir(QFile::encodeName(QFileInfo(path_).path()).constData(), 0700) != 0 &&
+            errno != EEXIST)
+            qCDebug(lcFiles) << "cannot make the folder" << QFileInfo(path_).path() << std::strerror(errno);
+        switch (tryOwnFile(QFile::encodeName(path_), fd_, error_)) {
         case Place::Held:
             error_ = 0;
             if (i > 0) qCDebug(lcFiles) << "the one-instance lock is" << path_;
-            return;
+            placed = true;
+            break;
         case Place::Busy: return;
         // Every start of the user meets the same there and goes on to the
         // same next place.
+        case Place::Elsewhere: break;
+        }
+    }
+    if (!placed) qCWarning(lcFiles) << "no place for the one-instance lock; starting without it:" << places;
+    if (dataFolder.isEmpty()) return;
+    const unsigned kept = error_;
+    holdFolder(name, dataFolder);
+    if (error_ == ERROR_ALREADY_EXISTS) Close();
+    else error_ = kept;
+}
+
+void SingleInstance::holdFolder(const QString& name, const QString& folder) {
+    const QStringList places = FolderPlacesFor(name, folder);
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        folderPath_ = places[i];
+        const QByteArray p = QFile::encodeName(folderPath_);
+        switch (i == 0 ? tryFolder(p, folderFd_, error_) : tryShared(p, folderFd_, error_)) {
+        case Place::Held:
+            if (i > 0) qCDebug(lcFiles) << "the data folder's lock is" << folderPath_;
+            return;
+        case Place::Busy: return;
         case Place::Elsewhere: continue;
         }
     }
-    qCWarning(lcFiles) << "no place for the one-instance lock; starting without it:" << places;
+    qCWarning(lcFiles) << "no lock on the data folder" << folder << "; starting without it:" << places;
 }
 
 SingleInstance::~SingleInstance() { Close(); }
 
 void SingleInstance::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    for (int* fd : {&fd_, &folderFd_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
 }
 
 } // namespace plat

@@ -1,7 +1,9 @@
 #pragma once
-// A named object per user that a second start finds. It lives as long as
-// the process that made it: the lock is the kernel's, so a killed process
-// leaves nothing that stops the next start.
+// A named object per user that a second start finds, and optionally a hold
+// on the folder of the data, which a start by another user or with another
+// environment finds too. Both live as long as the process that made them:
+// the locks are the kernel's, so a killed process leaves nothing that stops
+// the next start.
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,11 @@ public:
     // object could not be made at all (also when what stands at its place
     // is a link, or not a file of this user's).
     explicit SingleInstance(const QString& name);
+    // The same, and the data folder held as well: ERROR_ALREADY_EXISTS also
+    // when any other process holds that folder. An empty folder holds none.
+    SingleInstance(const QString& name, const QString& dataFolder);
+    // The same with the user's home given instead of the user database's.
+    SingleInstance(const QString& name, const QString& dataFolder, const QString& home);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -24,26 +31,45 @@ public:
     bool Held() const { return fd_ >= 0; }
     // The lock file tried last: the one held, or the one that refused.
     QString Path() const { return path_; }
+    bool FolderHeld() const { return folderFd_ >= 0; }
+    // The data folder's lock tried last: the folder itself or its file in
+    // the temporary folder.
+    QString FolderPath() const { return folderPath_; }
     void Close();
 
+    // The user's home as the user database gives it, found by the user id
+    // alone: $HOME differs between a desktop, su, sudo and a service, the
+    // database does not. Empty where that is no folder of the user's own
+    // (none, "/", another user's).
+    static QString UserHome();
     // Where the object of that name may live, in the order tried: the cache
-    // folder of the user's home, then the system's temporary folder. Every
-    // start of the user gets the same places whatever its environment: the
-    // runtime folder is left out, since a desktop session sets it and a
-    // shell of the same user (su -, sudo -u, a remote shell) often has none
-    // or another user's. The home is $HOME when that is a folder of the
-    // user's own, else the one the user database gives. The second place is
-    // taken only where the first holds no lock of this user's (no home, a
-    // folder that refuses new files, a file system without locks, a link or
-    // another user's file there), which every start meets alike.
+    // folder of the user's home, then the system's temporary folder. The
+    // runtime and cache variables are left out too, since a desktop session
+    // sets them and a shell of the same user (su -, sudo -u, a remote shell)
+    // often has none or another user's. The second place is taken only where
+    // the first holds no lock of this user's (no home, a folder that refuses
+    // new files, a file system without locks, a link or another user's file
+    // there), which every start of the user meets alike.
     static QStringList PlacesFor(const QString& name);
+    static QStringList PlacesFor(const QString& name, const QString& home);
     // The first of them.
     static QString PathFor(const QString& name);
+    // Where the hold on a data folder lives, in the order tried: the folder
+    // itself, then a file in the system's temporary folder named after the
+    // folder's device and inode, which every start, of every user and by any
+    // path to the folder, finds alike. Empty where the folder is not there.
+    static QStringList FolderPlacesFor(const QString& name, const QString& folder);
+    // The folder of the running program file, with its trailing separator;
+    // read from the kernel, so usable before any application object exists.
+    static QString RunningProgramFolder();
 
 private:
+    void holdFolder(const QString& name, const QString& folder);
+
     int fd_ = -1;
+    int folderFd_ = -1;
     unsigned error_ = 0;
-    QString path_;
+    QString path_, folderPath_;
 };
 
 } // namespace plat

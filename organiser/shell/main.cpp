@@ -12,7 +12,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    plat::SingleInstance mapping(QStringLiteral("Kestrova"));
+    // Also one organiser per data folder, whoever starts it and with whatever
+    // home: the files beside the program are saved whole, so two would undo
+    // each other's saves.
+    plat::SingleInstance mapping(QStringLiteral("Kestrova"), plat::SingleInstance::RunningProgramFolder());
     if (mapping.LastError() == plat::ERROR_ALREADY_EXISTS) return 0;
 
     QApplication app(argc, argv);

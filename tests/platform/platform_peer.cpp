@@ -1,5 +1,6 @@
-// Another process for the tests: "hold NAME" keeps a single-instance object
-// until killed; "write PREFIX N" writes N registry values one by one;
+// Another process for the tests: "hold NAME [FOLDER]" keeps a single-instance
+// object (and the folder's lock) until killed, printing its error code (and
+// whether it holds the folder, and where); "write PREFIX N" writes N registry values one by one;
 // "names" prints the locale's month and weekday names; "save PATH N" saves
 // N bytes atomically and prints the error text, if any; "run PATH" sets
 // (and "run -" deletes) the Run value "Kestrova" and is killed between
@@ -25,8 +26,12 @@
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "hold") == 0) {
-        plat::SingleInstance s(QString::fromLocal8Bit(argv[2]));
-        std::printf("%u\n", s.LastError());
+        const QString folder = argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+        plat::SingleInstance s(QString::fromLocal8Bit(argv[2]), folder);
+        if (folder.isEmpty()) std::printf("%u\n", s.LastError());
+        else
+            std::printf("%u %d %s\n", s.LastError(), s.FolderHeld() ? 1 : 0,
+                        QFile::encodeName(s.FolderPath()).constData());
         std::fflush(stdout);
         for (;;) pause();
     }

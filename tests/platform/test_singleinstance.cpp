@@ -1,3 +1,6 @@
+#include "asnobody.h"
+#include "homefolder.h"
+#include "registry.h"
 #include "singleinstance.h"
 #include "tempdir.h"
 
@@ -5,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <sys/types.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -18,29 +22,30 @@
 using namespace plat;
 
 TEST(SingleInstance, ASecondHolderIsToldAndAKilledHolderLeavesNothing) {
-    testing_support::TempDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
+    // The user's own lock, in the user's real home: names of this run's own.
+    const QString name = QStringLiteral("TestInstance%1").arg(::getpid());
+    const QString other = QStringLiteral("OtherName%1").arg(::getpid());
     QProcess holder;
-    holder.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("hold"), QStringLiteral("TestInstance")});
+    holder.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("hold"), name});
     ASSERT_TRUE(holder.waitForReadyRead(20000));
     EXPECT_EQ(holder.readAll().trimmed(), "0");
     {
-        SingleInstance second(QStringLiteral("TestInstance"));
+        SingleInstance second(name);
         EXPECT_EQ(second.LastError(), ERROR_ALREADY_EXISTS);
         EXPECT_FALSE(second.Held());
-        SingleInstance other(QStringLiteral("OtherName"));
-        EXPECT_EQ(other.LastError(), 0u);
+        SingleInstance third(other);
+        EXPECT_EQ(third.LastError(), 0u);
     }
     holder.kill(); // no chance to clean up
     ASSERT_TRUE(holder.waitForFinished(20000));
-    SingleInstance third(QStringLiteral("TestInstance"));
+    SingleInstance third(name);
     EXPECT_EQ(third.LastError(), 0u);
     EXPECT_TRUE(third.Held());
     third.Close();
-    SingleInstance fourth(QStringLiteral("TestInstance"));
+    SingleInstance fourth(name);
     EXPECT_EQ(fourth.LastError(), 0u);
-    qputenv("HOME", oldHome);
+    fourth.Close();
+    for (const QString& n : {name, other}) QFile::remove(SingleInstance::PathFor(n));
 }
 
 namespace {
@@ -86,67 +91,84 @@ int folderMode(const QString& path) {
 } // namespace
 
 // The lock's place comes from who the user is, not from what the
-// environment of one start says: the runtime and cache variables of a
-// desktop session and of a shell differ, the home does not.
-TEST(SingleInstance, EveryStartOfTheUserFindsTheLockInTheHomesCacheFolder) {
+// environment of one start says: the home, runtime and cache variables of a
+// desktop session, a shell after su or sudo and a service differ, the user
+// database does not.
+TEST(SingleInstance, EveryStartOfTheUserFindsTheLockInTheUserDatabasesHome) {
+    const QString name = QStringLiteral("TestInstance%1").arg(::getpid());
     testing_support::TempDir home, runtime;
     ASSERT_EQ(::symlink("/no/such/target", QFile::encodeName(runtime.file(QStringLiteral("dangling"))).constData()), 0);
     runtime.write(QStringLiteral("file"), "");
     QDir(runtime.path()).mkdir(QStringLiteral("good"));
     QDir(runtime.path()).mkdir(QStringLiteral("foreign"));
     ASSERT_EQ(::chown(QFile::encodeName(runtime.file(QStringLiteral("foreign"))).constData(), 4242, 4242), 0);
-    const QString lock = home.file(QStringLiteral(".cache/TestInstance-%1.instance").arg(::geteuid()));
+    QString lock;
+    {
+        EnvGuard env{{"HOME", QString()}, {"XDG_RUNTIME_DIR", QString()}, {"XDG_CACHE_HOME", QString()}};
+        lock = SingleInstance::PathFor(name);
+    }
+    const QString home0 = SingleInstance::UserHome();
+    EXPECT_EQ(lock, (home0.isEmpty() ? QStringLiteral("/tmp") : home0 + QStringLiteral("/.cache")) +
+                        QStringLiteral("/%1-%2.instance").arg(name).arg(::geteuid()));
+    const bool rootCacheBefore = QFileInfo::exists(QStringLiteral("/.cache"));
     struct Case {
         const char* name;
-        QString runtime, cache; // null: unset
+        QString home, runtime, cache; // null: unset
     } cases[] = {
-        {"unset", QString(), QString()},
-        {"a good folder", runtime.file(QStringLiteral("good")), QString()},
-        {"a missing folder", runtime.file(QStringLiteral("missing/user")), QString()},
-        {"a plain file", runtime.file(QStringLiteral("file")), QString()},
-        {"a dangling link", runtime.file(QStringLiteral("dangling")), QString()},
-        {"another user's folder", runtime.file(QStringLiteral("foreign")), QString()},
-        {"a cache variable of the session", runtime.file(QStringLiteral("good")), runtime.file(QStringLiteral("good"))},
+        {"a home of the user's own", home.path(), QString(), QString()},
+        {"no home variable", QString(), QString(), QString()},
+        {"the root folder as home", QStringLiteral("/"), QString(), QString()},
+        {"a good runtime folder", home.path(), runtime.file(QStringLiteral("good")), QString()},
+        {"a missing runtime folder", home.path(), runtime.file(QStringLiteral("missing/user")), QString()},
+        {"a plain file", home.path(), runtime.file(QStringLiteral("file")), QString()},
+        {"a dangling link", home.path(), runtime.file(QStringLiteral("dangling")), QString()},
+        {"another user's folder", home.path(), runtime.file(QStringLiteral("foreign")), QString()},
+        {"a cache variable of the session", home.path(), runtime.file(QStringLiteral("good")),
+         runtime.file(QStringLiteral("good"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The holder is another start with this environment; the second
-        // start has neither variable, as a shell after su - may.
+        // start has none of the variables, as a service may.
         QProcess holder;
         {
-            EnvGuard env{{"HOME", home.path()}, {"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", c.cache}};
-            EXPECT_EQ(SingleInstance::PathFor(QStringLiteral("TestInstance")), lock);
-            holder.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("hold"), QStringLiteral("TestInstance")});
+            EnvGuard env{{"HOME", c.home}, {"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", c.cache}};
+            EXPECT_EQ(SingleInstance::PathFor(name), lock);
+            holder.start(QStringLiteral(PLATFORM_PEER), {QStringLiteral("hold"), name});
             ASSERT_TRUE(holder.waitForReadyRead(20000));
         }
         EXPECT_EQ(holder.readAll().trimmed(), "0");
         {
-            EnvGuard env{{"HOME", home.path()}, {"XDG_RUNTIME_DIR", QString()}, {"XDG_CACHE_HOME", QString()}};
-            SingleInstance second(QStringLiteral("TestInstance"));
+            EnvGuard env{{"HOME", QString()}, {"XDG_RUNTIME_DIR", QString()}, {"XDG_CACHE_HOME", QString()}};
+            SingleInstance second(name);
             EXPECT_EQ(second.LastError(), ERROR_ALREADY_EXISTS);
             EXPECT_EQ(second.Path(), lock);
         }
         holder.kill();
         holder.waitForFinished(20000);
     }
-    // The cache folder was made, for the user alone.
-    EXPECT_EQ(folderMode(home.file(QStringLiteral(".cache"))), 0700);
+    // Nothing was made where a variable pointed.
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".cache"))));
+    if (!rootCacheBefore) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/.cache")));
+    }
+    QFile::remove(lock);
 }
 
-// $HOME counts only when it is a folder of the user's own; else the home
-// the user database gives, as for a start without the variable.
-TEST(SingleInstance, AHomeVariableNotOfTheUsersOwnGivesWayToTheUserDatabase) {
+TEST(SingleInstance, TheHomeVariableIsNotLookedAt) {
     const passwd* pw = ::getpwuid(::geteuid());
     ASSERT_TRUE(pw && pw->pw_dir);
+    const QString name = QStringLiteral("TestInstance%1").arg(::getpid());
     const QString database =
-        QFile::decodeName(pw->pw_dir) + QStringLiteral("/.cache/TestInstance-%1.instance").arg(::geteuid());
-    testing_support::TempDir foreign;
+        QFile::decodeName(pw->pw_dir) + QStringLiteral("/.cache/%1-%2.instance").arg(name).arg(::geteuid());
+    testing_support::TempDir own, foreign;
     ASSERT_EQ(::chown(QFile::encodeName(foreign.path()).constData(), 4242, 4242), 0);
-    for (const QString& home :
-         {QString(), QString(""), QStringLiteral("relative/home"), foreign.path(), QStringLiteral("/no/such/home")}) {
+    for (const QString& home : {QString(), QString(""), QStringLiteral("relative/home"), own.path(), foreign.path(),
+                                QStringLiteral("/"), QStringLiteral("/no/such/home")}) {
         SCOPED_TRACE(home.toStdString());
         EnvGuard env{{"HOME", home}};
-        EXPECT_EQ(SingleInstance::PathFor(QStringLiteral("TestInstance")), database);
+        EXPECT_EQ(SingleInstance::PathFor(name), database);
+        EXPECT_EQ(SingleInstance::UserHome(), QDir::cleanPath(QFile::decodeName(pw->pw_dir)));
     }
 }
 
@@ -160,7 +182,10 @@ TEST(SingleInstance, WhereTheHomeHoldsNoLockTheTemporaryFolderHoldsIt) {
         const char* name;
         void (*prepare)(const testing_support::TempDir& home, const QString& lock, const QString& elsewhere);
         bool tmpRefused; // another user's file stands at the temporary folder's place
+        bool noHome = false;
     } cases[] = {
+        {"a home that is not there", [](const testing_support::TempDir&, const QString&, const QString&) {}, false,
+         true},
         {"the cache folder is a file",
          [](const testing_support::TempDir& home, const QString&, const QString&) {
              QDir(home.path()).rmdir(QStringLiteral(".cache"));
@@ -195,8 +220,8 @@ TEST(SingleInstance, WhereTheHomeHoldsNoLockTheTemporaryFolderHoldsIt) {
         SCOPED_TRACE(c.name);
         testing_support::TempDir home, elsewhere;
         QDir(home.path()).mkdir(QStringLiteral(".cache"));
-        EnvGuard env{{"HOME", home.path()}, {"XDG_RUNTIME_DIR", QString()}};
-        const QString lock = SingleInstance::PathFor(name);
+        const QString homePath = c.noHome ? home.file(QStringLiteral("gone")) : home.path();
+        const QString lock = SingleInstance::PlacesFor(name, homePath).constFirst();
         const QString target = elsewhere.file(QStringLiteral("target"));
         c.prepare(home, lock, target);
         QFile::remove(tmpLock);
@@ -209,7 +234,7 @@ TEST(SingleInstance, WhereTheHomeHoldsNoLockTheTemporaryFolderHoldsIt) {
             ASSERT_EQ(::flock(squatter, LOCK_EX | LOCK_NB), 0);
         }
         {
-            SingleInstance first(name);
+            SingleInstance first(name, QString(), homePath);
             if (c.tmpRefused) {
                 EXPECT_FALSE(first.Held());
                 EXPECT_NE(first.LastError(), 0u);
@@ -217,8 +242,12 @@ TEST(SingleInstance, WhereTheHomeHoldsNoLockTheTemporaryFolderHoldsIt) {
             } else {
                 EXPECT_TRUE(first.Held());
                 EXPECT_EQ(first.Path(), tmpLock);
-                SingleInstance second(name);
+                SingleInstance second(name, QString(), homePath);
                 EXPECT_EQ(second.LastError(), ERROR_ALREADY_EXISTS);
+            }
+            // The home itself is never made.
+            if (c.noHome) {
+                EXPECT_FALSE(QFileInfo::exists(homePath));
             }
         }
         // What stood there is neither followed nor locked.
@@ -231,5 +260,235 @@ TEST(SingleInstance, WhereTheHomeHoldsNoLockTheTemporaryFolderHoldsIt) {
         EXPECT_EQ(QFileInfo(lock).isSymLink(), std::string(c.name).find("link") != std::string::npos);
         if (squatter >= 0) ::close(squatter);
         QFile::remove(tmpLock);
+    }
+}
+
+// The files the programs keep in the home (the settings store, the
+// autostart entry) go to the home variable where that is a folder of the
+// user's own, else to the user database's home: never to the root of the
+// file system, which a start without HOME or with HOME=/ would give.
+TEST(SingleInstance, FilesInTheHomeGoToTheUsersRealHomeWithoutAUsableHomeVariable) {
+    const QString database = SingleInstance::UserHome();
+    if (database.isEmpty()) GTEST_SKIP() << "the user database gives this user no home of its own";
+    testing_support::TempDir own, foreign;
+    ASSERT_EQ(::chown(QFile::encodeName(foreign.path()).constData(), 4242, 4242), 0);
+    struct Case {
+        QString home; // null: unset
+        QString expected;
+    } cases[] = {
+        {own.path(), own.path()},        {own.path() + QLatin1Char('/'), own.path()},
+        {QString(), database},           {QString(""), database},
+        {QStringLiteral("/"), database}, {QStringLiteral("relative/home"), database},
+        {foreign.path(), database},      {QStringLiteral("/no/such/home"), database},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home.toStdString());
+        EnvGuard env{{"HOME", c.home}, {"XDG_CONFIG_HOME", QString()}, {"REGISTRY_STORE_DIR", QString()}};
+        EXPECT_EQ(plat::HomeFolder(), c.expected);
+        EXPECT_EQ(plat::RegistryStore::Directory(), c.expected + QStringLiteral("/.config/winreg"));
+        EXPECT_EQ(plat::RegistryStore::AutostartEntryPath(),
+                  c.expected + QStringLiteral("/.config/autostart/Kestrova.desktop"));
+    }
+}
+
+// The cache folder made in a home that has none is the user's alone.
+TEST(SingleInstance, TheCacheFolderIsMadeForTheUserAlone) {
+    testing_support::TempDir home;
+    const QString name = QStringLiteral("TestInstance%1").arg(::getpid());
+    SingleInstance first(name, QString(), home.path());
+    EXPECT_TRUE(first.Held());
+    EXPECT_EQ(first.Path(), SingleInstance::PlacesFor(name, home.path()).constFirst());
+    EXPECT_EQ(folderMode(home.file(QStringLiteral(".cache"))), 0700);
+}
+
+// The data folder is held by whatever path leads to it and whatever the
+// user's own lock is: the files in it are saved whole, so a second holder
+// would undo the first one's saves. Nothing is made in the folder.
+TEST(SingleInstance, ADataFolderHasOneHolderWhateverPathOrNameLeadsToIt) {
+    testing_support::TempDir data, other, homeA, homeB, links;
+    QDir(data.path()).mkdir(QStringLiteral("sub"));
+    const QString link = links.file(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(data.path()).constData(), QFile::encodeName(link).constData()), 0);
+    const QString a = QStringLiteral("TestA%1").arg(::getpid()), b = QStringLiteral("TestB%1").arg(::getpid());
+    const QStringList before = QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    SingleInstance first(a, data.folder(), homeA.path());
+    ASSERT_EQ(first.LastError(), 0u);
+    EXPECT_TRUE(first.FolderHeld());
+    EXPECT_EQ(first.FolderPath(), data.folder());
+    for (const QString& path :
+         {data.path(), data.folder(), link + QLatin1Char('/'), data.file(QStringLiteral("sub/.."))}) {
+        SCOPED_TRACE(path.toStdString());
+        SingleInstance second(b, path, homeB.path());
+        EXPECT_EQ(second.LastError(), ERROR_ALREADY_EXISTS);
+        EXPECT_FALSE(second.Held()) << "a refused start keeps no lock";
+        EXPECT_FALSE(second.FolderHeld());
+    }
+    {
+        SingleInstance elsewhere(b, other.folder(), homeB.path());
+        EXPECT_EQ(elsewhere.LastError(), 0u);
+    }
+    first.Close();
+    SingleInstance next(b, link, homeB.path());
+    EXPECT_EQ(next.LastError(), 0u);
+    EXPECT_TRUE(next.FolderHeld());
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+}
+
+namespace {
+
+// A platform peer started as the ordinary user: "hold NAME FOLDER".
+class NobodyHolder {
+public:
+    NobodyHolder(const testing_support::AsNobody& nobody, const QString& name, const QString& folder) {
+        p_.setProcessChannelMode(QProcess::SeparateChannels);
+        nobody.start(p_, {QStringLiteral("hold"), name, folder});
+    }
+    ~NobodyHolder() {
+        p_.kill();
+        p_.waitForFinished(20000);
+    }
+    NobodyHolder(const NobodyHolder&) = delete;
+    NobodyHolder& operator=(const NobodyHolder&) = delete;
+    // The error code and the folder's lock it took or met, "" without an
+    // answer.
+    QString answer() {
+        if (!p_.canReadLine() && !p_.waitForReadyRead(20000)) return {};
+        return QString::fromLocal8Bit(p_.readLine().trimmed());
+    }
+    QByteArray errors() {
+        p_.setReadChannel(QProcess::StandardError);
+        if (p_.bytesAvailable() == 0) p_.waitForReadyRead(5000);
+        const QByteArray e = p_.readAll();
+        p_.setReadChannel(QProcess::StandardOutput);
+        return e;
+    }
+
+private:
+    QProcess p_;
+};
+
+} // namespace
+
+// Another user's start meets the same hold on the folder, both ways round,
+// though each user's own lock is another.
+TEST(SingleInstance, AnotherUserMeetsTheSameHoldOnTheDataFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as uid 65534";
+    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
+    testing_support::TempDir data;
+    testing_support::AsNobody::OpenToAll(data.path());
+    const QString name = QStringLiteral("TestUsers%1").arg(::getpid());
+    const QString folder = data.folder();
+    {
+        SingleInstance mine(name, folder);
+        ASSERT_EQ(mine.LastError(), 0u);
+        NobodyHolder other(nobody, name, folder);
+        EXPECT_EQ(other.answer(), QStringLiteral("183 0 ") + folder);
+    }
+    {
+        NobodyHolder other(nobody, name, folder);
+        EXPECT_EQ(other.answer(), QStringLiteral("0 1 ") + folder);
+        SingleInstance mine(name, folder);
+        EXPECT_EQ(mine.LastError(), ERROR_ALREADY_EXISTS);
+        EXPECT_FALSE(mine.Held());
+    }
+    QFile::remove(SingleInstance::PathFor(name));
+    QFile::remove(QStringLiteral("/tmp/%1-%2.instance").arg(name).arg(testing_support::AsNobody::kUid));
+}
+
+// A folder the user may pass through but not read holds no lock of that
+// user's: every such start meets at one file in the temporary folder, named
+// after the folder's device and inode, which any user may open and nobody
+// writes. What else stands there (a link, a pipe, a file closed to others)
+// is never followed, never waited on, and the start goes on without it.
+TEST(SingleInstance, WhereTheFolderRefusesItsLockTheTemporaryFolderHoldsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as uid 65534";
+    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
+    const QString name = QStringLiteral("TestShared%1").arg(::getpid());
+    enum class There { Nothing, RootsFile, RootsLockedFile, Link, Pipe, ClosedFile };
+    struct Case {
+        const char* name;
+        There there;
+        const char* answer; // the peer's error code, and whether it holds the folder
+    } cases[] = {
+        {"nothing yet", There::Nothing, "0 1"},
+        {"the file another user made", There::RootsFile, "0 1"},
+        {"the file, held by another user", There::RootsLockedFile, "183 0"},
+        {"a link", There::Link, "0 0"},
+        {"a named pipe", There::Pipe, "0 0"},
+        {"a file closed to others", There::ClosedFile, "0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir parent, elsewhere;
+        testing_support::AsNobody::OpenToAll(parent.path());
+        const QString folder = parent.file(QStringLiteral("data"));
+        ASSERT_TRUE(QDir(parent.path()).mkdir(QStringLiteral("data")));
+        // Others may pass through and make files, not list it.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0733), 0);
+        const QStringList places = SingleInstance::FolderPlacesFor(name, folder);
+        ASSERT_EQ(places.size(), 2);
+        const QString shared = places[1];
+        const QByteArray sharedPath = QFile::encodeName(shared);
+        const QString target = elsewhere.file(QStringLiteral("target"));
+        QFile::remove(shared);
+        int rootFd = -1;
+        switch (c.there) {
+        case There::Nothing: break;
+        case There::RootsFile:
+        case There::RootsLockedFile:
+        case There::ClosedFile:
+            rootFd = ::open(sharedPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(rootFd, 0);
+            ASSERT_EQ(::write(rootFd, "kept", 4), 4);
+            if (c.there == There::ClosedFile) {
+                ASSERT_EQ(::fchmod(rootFd, 0600), 0);
+            }
+            if (c.there == There::RootsLockedFile) {
+                ASSERT_EQ(::flock(rootFd, LOCK_EX | LOCK_NB), 0);
+            }
+            break;
+        case There::Link:
+            touch(target);
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), sharedPath.constData()), 0);
+            break;
+        case There::Pipe: ASSERT_EQ(::mkfifo(sharedPath.constData(), 0666), 0); break;
+        }
+        {
+            NobodyHolder first(nobody, name, folder);
+            const QString answer = first.answer();
+            EXPECT_EQ(answer, QString::fromLatin1(c.answer) + QLatin1Char(' ') + shared) << first.errors().constData();
+            if (c.there == There::Nothing) {
+                struct stat st {};
+                ASSERT_EQ(::lstat(sharedPath.constData(), &st), 0);
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(int(st.st_mode & 07777), 0644) << "other users could not open it";
+                EXPECT_EQ(st.st_uid, uid_t(testing_support::AsNobody::kUid));
+            }
+            if (std::string(c.answer) == "0 1") {
+                // The lock is on that very file, which every start of
+                // these users meets.
+                const int fd = ::open(sharedPath.constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the start holds another file";
+                ::close(fd);
+            } else if (std::string(c.answer) == "0 0") {
+                EXPECT_NE(first.errors(), QByteArray()) << "the start without a lock says nothing";
+            }
+        }
+        if (c.there == There::Link) {
+            const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the link's target was locked";
+            ::close(fd);
+            EXPECT_TRUE(QFileInfo(shared).isSymLink());
+        }
+        if (rootFd >= 0) {
+            char buf[8] = {};
+            EXPECT_EQ(::pread(rootFd, buf, sizeof buf, 0), 4);
+            EXPECT_STREQ(buf, "kept") << "another user's file was written";
+            ::close(rootFd);
+        }
+        QFile::remove(shared);
+        QFile::remove(QStringLiteral("/tmp/%1-%2.instance").arg(name).arg(testing_support::AsNobody::kUid));
     }
 }
