@@ -7,8 +7,10 @@
 #include "exceptions.h"
 #include "files.h"
 #include "homefolder.h"
+#include "logging.h"
 #include "modalwindows.h"
 #include "onelineedit.h"
+#include "windowbuttons.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,6 +25,10 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTranslator>
+#include <QWindow>
+
+#include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -37,7 +43,64 @@ public:
     }
 };
 
+// Why the backend is what it is, for the log once logging is set up.
+QString& backendReason() {
+    static QString reason;
+    return reason;
+}
+
+bool userChoseBackend(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && (!std::strcmp(argv[i], "-platform") || !std::strcmp(argv[i], "--platform"))) return true;
+    return false;
+}
+
+// Each window's first showing, with the backend and the buttons it asked
+// for: what the compositor or window manager was given.
+class ShownWindowLog : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Expose) return false;
+        auto* w = qobject_cast<QWindow*>(watched);
+        if (!w || !w->isTopLevel() || !w->isExposed() || w->property("platShownLogged").toBool()) return false;
+        w->setProperty("platShownLogged", true);
+        qCDebug(lcGui).noquote() << "window shown:" << w->title() << "on" << QGuiApplication::platformName()
+                                 << "buttons:" << WindowButtonsText(w->flags());
+        return false;
+    }
+};
+
 } // namespace
+
+void ChooseDisplayBackend(int& argc, char**& argv) {
+    const bool waylandSession =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    const bool xServer = !qEnvironmentVariableIsEmpty("DISPLAY");
+    QString& reason = backendReason();
+    if (userChoseBackend(argc, argv)) {
+        reason = QStringLiteral("chosen by the user");
+    } else if (!waylandSession) {
+        reason = QStringLiteral("no Wayland session");
+    } else if (!xServer) {
+        reason = QStringLiteral("a Wayland session without an X server");
+    } else {
+        // Qt would take Wayland here. Wayland is taken only when the X
+        // server cannot be reached. Qt takes the option out of argv again.
+        static std::vector<char*> args;
+        static char option[] = "-platform";
+        static char names[] = "xcb;wayland";
+        args.assign(argv, argv + argc);
+        args.push_back(option);
+        args.push_back(names);
+        args.push_back(nullptr);
+        argc += 2;
+        argv = args.data();
+        reason = QStringLiteral("a Wayland session with an X server (DISPLAY %1): X11")
+                     .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    }
+}
 
 void UseFormStyle(QApplication& app) {
     // Wrapped around the style the desktop chose; the application owns it.
@@ -68,6 +131,9 @@ void InitQtApplication(QApplication& app) {
     QLocale::setDefault(UiLocale());
     setProductionSeam(&desktopSeam());
     SetActiveWindowSource([]() -> QWidget* { return QApplication::activeWindow(); });
+    if (!backendReason().isEmpty())
+        qCDebug(lcGui).noquote() << "display backend:" << QGuiApplication::platformName() << "-" << backendReason();
+    if (lcGui().isDebugEnabled()) app.installEventFilter(new ShownWindowLog(&app));
 }
 
 void SetApplicationIcon(const QIcon& icon, const QString& name) {

@@ -6,6 +6,14 @@ class QString;
 
 namespace plat {
 
+// The display backend, chosen before the application object is made. In a
+// Wayland session with an X server too (XWayland), the programs run on X11,
+// where the forms' placement, their window buttons and the keyboard given
+// back past a modal window hold; without an X server they run on Wayland. A
+// backend the user chose (QT_QPA_PLATFORM, -platform) is kept. The choice is
+// logged (platform.gui) by InitQtApplication, once logging is set up.
+void ChooseDisplayBackend(int& argc, char**& argv);
+
 // Polish texts for Qt's own buttons and dialogs, the fonts the forms name
 // mapped to installed ones, and the desktop as the production seam.
 void InitQtApplication(QApplication& app);

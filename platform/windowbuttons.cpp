@@ -1,6 +1,9 @@
 #include "windowbuttons.h"
 
+#include "logging.h"
+
 #include <QGuiApplication>
+#include <QStringList>
 #include <QWidget>
 #include <qguiapplication_platform.h>
 
@@ -11,7 +14,27 @@
 
 namespace plat {
 
+QString WindowButtonsText(Qt::WindowFlags flags) {
+    QStringList buttons;
+    if (flags & Qt::WindowCloseButtonHint) buttons << QStringLiteral("close");
+    if (flags & Qt::WindowMinimizeButtonHint) buttons << QStringLiteral("minimise");
+    if (flags & Qt::WindowMaximizeButtonHint) buttons << QStringLiteral("maximise");
+    return buttons.isEmpty() ? QStringLiteral("none") : buttons.join(QLatin1Char(','));
+}
+
+Qt::WindowFlags NoMinMaxFlags(Qt::WindowFlags flags, const QString& platform) {
+    // X11 takes the request from the Motif hints below; Qt's flags there
+    // stay as the form gave them.
+    if (!platform.startsWith(QLatin1String("wayland"))) return flags;
+    return (flags & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)) | Qt::CustomizeWindowHint |
+           Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
 void AskNoMinMaxButtons(QWidget* window) {
+    const Qt::WindowFlags wanted = NoMinMaxFlags(window->windowFlags(), QGuiApplication::platformName());
+    if (wanted != window->windowFlags()) window->setWindowFlags(wanted);
+    qCDebug(lcGui).noquote() << "window buttons asked:" << window->windowTitle() << "on"
+                             << QGuiApplication::platformName() << "buttons:" << WindowButtonsText(wanted);
 #if QT_CONFIG(xcb)
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 int main(int argc, char** argv) {
+    plat::ChooseDisplayBackend(argc, argv);
     QApplication app(argc, argv);
     plat::InitQtApplication(app);
     QApplication::setApplicationName(QStringLiteral("vardel2"));

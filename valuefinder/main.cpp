@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 int main(int argc, char** argv) {
+    plat::ChooseDisplayBackend(argc, argv);
     QApplication app(argc, argv);
     plat::InitQtApplication(app);
     // The magnifying glass of the about box's banner is the program's icon.

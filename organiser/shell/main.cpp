@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     plat::SingleInstance mapping(QStringLiteral("Kestrova"), plat::SingleInstance::RunningProgramFolder());
     if (mapping.LastError() == plat::ERROR_ALREADY_EXISTS) return 0;
 
+    plat::ChooseDisplayBackend(argc, argv);
     QApplication app(argc, argv);
     plat::InitQtApplication(app);
     // Shutdown, logout, kill, a closed terminal and Ctrl+C end the program

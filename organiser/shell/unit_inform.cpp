@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -139,6 +140,11 @@ void TForm_Inform::Check_RejestrClick() {
     UstawAutostart(Check_Rejestr->isChecked() ? 1 : 2, plat::seam().ProgramFile());
 }
 
+void TForm_Inform::reject() {
+    // A dialog's own way out would hide it without a close event.
+    close();
+}
+
 void TForm_Inform::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
@@ -151,6 +157,12 @@ void TForm_Inform::showEvent(QShowEvent* e) {
 void TForm_Inform::closeEvent(QCloseEvent* e) {
     plat::Guarded([this] { FormClose(); });
     e->accept();
+}
+
+void TForm_Inform::keyPressEvent(QKeyEvent* e) {
+    // The window has no Esc key: it stays open, as for any other key.
+    if (e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier)) return;
+    QDialog::keyPressEvent(e);
 }
 
 bool TForm_Inform::eventFilter(QObject* watched, QEvent* e) {

@@ -34,8 +34,12 @@ public:
     void Label_emailMouseUp(QObject* sender);
     void Check_RejestrClick();
 
+    // Closes as "Zamknij" does, through FormClose.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -52,7 +52,9 @@ void TForm_Main::PrzypomnienieNaStarcie() {
     } sprzatanie{okno};
     if (okno->ListView1->topLevelItemCount() > 0) {
         plat::MessageBeep(plat::MB_ICONEXCLAMATION);
-        if (TerminyNaStarcie == 1) okno->ShowModal();
-        else RxTrayIcon1->SetIconIndex(2);
+        if (TerminyNaStarcie == 1) {
+            plat::AskNoMinMaxButtons(okno); // as the opener asks for the window
+            okno->ShowModal();
+        } else RxTrayIcon1->SetIconIndex(2);
     }
 }
