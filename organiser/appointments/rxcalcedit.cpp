@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "kalkulator_popup.h"
+#include "shell/pictures.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -26,7 +27,7 @@ private:
 };
 
 // The calculator button's picture: a small pocket calculator.
-QIcon obrazekKalkulatora() {
+QIcon rysujKalkulator() {
     QPixmap p(12, 14);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -38,6 +39,9 @@ QIcon obrazekKalkulatora() {
         for (int x = 2; x <= 9; x += 3) g.fillRect(x, y, 2, 1, QColor(40, 40, 40));
     return QIcon(p);
 }
+
+// One picture for every box of every window.
+QIcon obrazekKalkulatora() { return pictures::Shared<rysujKalkulator>(); }
 
 } // namespace
 

@@ -40,7 +40,7 @@ void ustawKolorNapisu(QWidget* w, const QColor& c) {
 }
 
 // A month button's arrow.
-QIcon strzalka(bool wPrawo) {
+QIcon rysujStrzalke(bool wPrawo) {
     QPixmap p(7, 7);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -51,6 +51,10 @@ QIcon strzalka(bool wPrawo) {
     g.drawPolygon(t);
     return QIcon(p);
 }
+
+std::vector<QIcon> rysujStrzalki() { return {rysujStrzalke(false), rysujStrzalke(true)}; }
+
+QIcon strzalka(bool wPrawo) { return pictures::Shared<rysujStrzalki>()[wPrawo ? 1 : 0]; }
 
 } // namespace
 

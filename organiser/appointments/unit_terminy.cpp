@@ -6,6 +6,7 @@
 #include "files.h"
 #include "rocznice.h"
 #include "seam.h"
+#include "shell/pictures.h"
 #include "shell/unit_kalend.h"
 #include "shell/toolwindows.h"
 #include "shell/unit_shared.h"
@@ -49,7 +50,7 @@ public:
 QString przytnij(const QString& s) { return plat::Trim(s); }
 
 // A small calendar sheet for the date button.
-QIcon obrazekKalendarza() {
+QIcon rysujKalendarz() {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -62,6 +63,8 @@ QIcon obrazekKalendarza() {
         for (int x = 3; x <= 12; x += 3) g.drawPoint(x, y);
     return QIcon(p);
 }
+
+QIcon obrazekKalendarza() { return pictures::Shared<rysujKalendarz>(); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "nota_obrazki.h"
 
+#include "shell/pictures.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -46,9 +48,7 @@ void sluchawka(QPainter& p, const QRectF& r, const QColor& c) {
     p.fillPath(s, c);
 }
 
-} // namespace
-
-std::vector<QIcon> ObrazkiPaska() {
+std::vector<QIcon> rysujPasek() {
     std::vector<QIcon> out;
     out.push_back(rysuj(20, [](QPainter& p) {
         p.fillRect(QRectF(4, 4, 2, 12), QColor(0, 90, 170));
@@ -104,7 +104,7 @@ std::vector<QIcon> ObrazkiPaska() {
     return out;
 }
 
-QIcon IkonaPrzycisku(Ikona ikona) {
+QIcon rysujPrzycisk(Ikona ikona) {
     switch (ikona) {
     case Ikona::Telefon: return rysuj(16, [](QPainter& p) { sluchawka(p, QRectF(1, 3, 14, 11), QColor(0, 100, 0)); });
     case Ikona::Poczta:
@@ -136,5 +136,17 @@ QIcon IkonaPrzycisku(Ikona ikona) {
     }
     return {};
 }
+
+std::vector<QIcon> rysujPrzyciski() {
+    std::vector<QIcon> out;
+    for (Ikona i : {Ikona::Telefon, Ikona::Poczta, Ikona::Strona, Ikona::Kalendarz}) out.push_back(rysujPrzycisk(i));
+    return out;
+}
+
+} // namespace
+
+const std::vector<QIcon>& ObrazkiPaska() { return pictures::Shared<rysujPasek>(); }
+
+QIcon IkonaPrzycisku(Ikona ikona) { return pictures::Shared<rysujPrzyciski>()[static_cast<size_t>(ikona)]; }
 
 } // namespace nota

@@ -1,5 +1,6 @@
 #pragma once
-// The contacts window's own pictures, drawn at start.
+// The contacts window's own pictures, drawn once for the program and
+// shared by every opening.
 #include <QIcon>
 #include <vector>
 
@@ -7,7 +8,7 @@ namespace nota {
 
 // The toolbar's ten images, in button order: first, previous, next, last,
 // search, new, save, print, delete, quick dial.
-std::vector<QIcon> ObrazkiPaska();
+const std::vector<QIcon>& ObrazkiPaska();
 
 enum class Ikona { Telefon, Poczta, Strona, Kalendarz };
 QIcon IkonaPrzycisku(Ikona ikona);

@@ -28,9 +28,7 @@ void telephone(QPainter& g, bool ringing) {
     }
 }
 
-} // namespace
-
-QIcon trayFace(Face look) {
+QIcon drawFace(Face look) {
     QPixmap p = canvas(32);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
@@ -52,7 +50,9 @@ QIcon trayFace(Face look) {
     return QIcon(p);
 }
 
-std::vector<QIcon> menuImages() {
+std::vector<QIcon> drawFaces() { return {drawFace(Face::EyesClosed), drawFace(Face::EyesOpen), drawFace(Face::Red)}; }
+
+std::vector<QIcon> drawMenuImages() {
     std::vector<QIcon> out;
     for (int i = 0; i < 10; ++i) {
         QPixmap p = canvas(16);
@@ -119,5 +119,11 @@ std::vector<QIcon> menuImages() {
     }
     return out;
 }
+
+} // namespace
+
+QIcon trayFace(Face look) { return Shared<drawFaces>()[static_cast<size_t>(look)]; }
+
+const std::vector<QIcon>& menuImages() { return Shared<drawMenuImages>(); }
 
 } // namespace pictures
