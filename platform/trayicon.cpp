@@ -1,39 +1,86 @@
 #include "trayicon.h"
 
+#include "statusnotifieritem.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace plat {
 
-TRxTrayIcon::TRxTrayIcon(QObject* owner) : QObject(owner), tray_(new QSystemTrayIcon(this)) {
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick && OnDblClick) OnDblClick();
-    });
+namespace {
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+} // namespace
+
+TRxTrayIcon::TRxTrayIcon(QObject* owner) : QObject(owner), item_(new StatusNotifierItem(this)) {
+    item_->OnActivate = [this] {
+        if (OnDblClick) OnDblClick();
+    };
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (session.isConnected()) {
+        // Qt picks the kind of its tray icon once, when the first is made; a
+        // panel that starts or restarts later is followed here.
+        panels_ = new QDBusServiceWatcher(kWatcher, session, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(panels_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TRxTrayIcon::follow);
+        for (const char* change : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+            session.connect(QString(), kWatcherPath, kWatcher, QString::fromLatin1(change), this, SLOT(follow()));
+    }
 }
 
 TRxTrayIcon::~TRxTrayIcon() = default;
 
 void TRxTrayIcon::SetHint(const QString& hint) {
     hint_ = hint;
-    tray_->setToolTip(hint);
+    if (tray_) tray_->setToolTip(hint);
+    item_->SetToolTip(hint);
 }
 
 void TRxTrayIcon::SetPopupMenu(QMenu* menu) {
     menu_ = menu;
-    tray_->setContextMenu(menu);
+    if (tray_) tray_->setContextMenu(menu);
+    item_->SetMenu(menu);
 }
 
 void TRxTrayIcon::SetIconIndex(int index) {
     index_ = index;
-    if (index >= 0 && index < static_cast<int>(Icons.size())) tray_->setIcon(Icons[static_cast<size_t>(index)]);
+    if (index < 0 || index >= static_cast<int>(Icons.size())) return;
+    const QIcon& icon = Icons[static_cast<size_t>(index)];
+    if (tray_) tray_->setIcon(icon);
+    item_->SetIcon(icon);
 }
 
 void TRxTrayIcon::Show() {
     // Shown even while no tray host runs: Qt embeds the icon when one starts
     // (a program started with the session often comes up before the panel).
-    tray_->show();
+    shown_ = true;
+    follow();
 }
 
-bool TRxTrayIcon::Visible() const { return tray_->isVisible(); }
+void TRxTrayIcon::follow() {
+    if (!shown_) return;
+    if (StatusNotifierItem::HostRunning()) {
+        // Off the embedding tray first: a desktop may run both kinds.
+        delete tray_;
+        tray_ = nullptr;
+        if (item_->Register()) return;
+    }
+    item_->Unregister();
+    if (!tray_) makeNative();
+}
+
+void TRxTrayIcon::makeNative() {
+    // Made only while no status-notifier panel runs, so that Qt embeds it.
+    tray_ = new QSystemTrayIcon(this);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick && OnDblClick && !QApplication::activeModalWidget()) OnDblClick();
+    });
+    tray_->setToolTip(hint_);
+    if (menu_) tray_->setContextMenu(menu_);
+    if (index_ >= 0 && index_ < static_cast<int>(Icons.size())) tray_->setIcon(Icons[static_cast<size_t>(index_)]);
+    tray_->show();
+}
 
 } // namespace plat

@@ -63,6 +63,8 @@ void TForm_Notatniczek::szybkieKopiuj(QLineEdit* numer, const QString& przyroste
             continue;
         Ustawienia->SzybkieNazwy[k] = plat::Trim(ComboBox_Nazwa->Text()) + przyrostek;
         Ustawienia->SzybkieTelefony[k] = tel;
+        // Built now, not while a panel shows the menu.
+        MainBuduj_Menu();
         plat::MessageBeep(plat::MB_OK);
         return;
     }

@@ -93,6 +93,9 @@ void TForm_Main::FormCreate() {
     UsunPozostalosciZapisu(plat::seam().ProgramFolder());
     INIOdczytaj(PlikUstawien());
     RxTrayIcon1->SetPopupMenu(PopupMenu1);
+    // A status-notifier panel reads the menu before it opens it (and sizes
+    // it from that): the quick-dial items are there from the start.
+    Buduj_Menu();
     RxTrayIcon1->SetIconIndex(0);
     UstawFormatDaty();
     PrzypomnienieNaStarcie();

@@ -1,0 +1,554 @@
+#include "statusnotifieritem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QEvent>
+#include <QHash>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QtEndian>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcTray, "platform.tray")
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+
+// An icon as the item carries it: ARGB32 in network byte order.
+struct SniPixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+};
+using SniPixmaps = QList<SniPixmap>;
+
+struct SniToolTip {
+    QString iconName;
+    SniPixmaps pixmaps;
+    QString title;
+    QString text;
+};
+
+// One entry of the D-Bus menu's layout with its children.
+struct MenuNode {
+    int id = 0;
+    QVariantMap properties;
+    std::vector<MenuNode> children;
+};
+
+struct MenuItemProperties {
+    int id = 0;
+    QVariantMap properties;
+};
+using MenuItemPropertiesList = QList<MenuItemProperties>;
+
+struct MenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+using MenuEvents = QList<MenuEvent>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(SniPixmap)
+Q_DECLARE_METATYPE(SniToolTip)
+Q_DECLARE_METATYPE(MenuNode)
+Q_DECLARE_METATYPE(MenuItemProperties)
+Q_DECLARE_METATYPE(MenuEvent)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& a, const SniPixmap& p) {
+    a.beginStructure();
+    a << p.width << p.height << p.argb;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, SniPixmap& p) {
+    a.beginStructure();
+    a >> p.width >> p.height >> p.argb;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const SniToolTip& t) {
+    a.beginStructure();
+    a << t.iconName << t.pixmaps << t.title << t.text;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, SniToolTip& t) {
+    a.beginStructure();
+    a >> t.iconName >> t.pixmaps >> t.title >> t.text;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const MenuNode& n) {
+    a.beginStructure();
+    a << n.id << n.properties;
+    a.beginArray(qMetaTypeId<QDBusVariant>());
+    for (const MenuNode& child : n.children) a << QDBusVariant(QVariant::fromValue(child));
+    a.endArray();
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, MenuNode& n) {
+    a.beginStructure();
+    a >> n.id >> n.properties;
+    a.beginArray();
+    n.children.clear();
+    while (!a.atEnd()) {
+        QDBusVariant v;
+        a >> v;
+        MenuNode child;
+        v.variant().value<QDBusArgument>() >> child;
+        n.children.push_back(std::move(child));
+    }
+    a.endArray();
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const MenuItemProperties& p) {
+    a.beginStructure();
+    a << p.id << p.properties;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, MenuItemProperties& p) {
+    a.beginStructure();
+    a >> p.id >> p.properties;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const MenuEvent& e) {
+    a.beginStructure();
+    a << e.id << e.eventId << e.data << e.timestamp;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, MenuEvent& e) {
+    a.beginStructure();
+    a >> e.id >> e.eventId >> e.data >> e.timestamp;
+    a.endStructure();
+    return a;
+}
+
+void registerTypes() {
+    static const bool done = [] {
+        qDBusRegisterMetaType<SniPixmap>();
+        qDBusRegisterMetaType<SniPixmaps>();
+        qDBusRegisterMetaType<SniToolTip>();
+        qDBusRegisterMetaType<MenuNode>();
+        qDBusRegisterMetaType<MenuItemProperties>();
+        qDBusRegisterMetaType<MenuItemPropertiesList>();
+        qDBusRegisterMetaType<MenuEvent>();
+        qDBusRegisterMetaType<MenuEvents>();
+        return true;
+    }();
+    (void)done;
+}
+
+// As on an embedding tray, whose icon a modal window blocks.
+bool modalShown() { return QApplication::activeModalWidget() != nullptr; }
+
+SniPixmaps pixmapsOf(const QIcon& icon) {
+    SniPixmaps out;
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty()) sizes = {QSize(16, 16), QSize(22, 22), QSize(32, 32)};
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull()) continue;
+        SniPixmap p{image.width(), image.height(), QByteArray()};
+        p.argb.resize(static_cast<qsizetype>(image.width()) * image.height() * 4);
+        auto* to = reinterpret_cast<quint32*>(p.argb.data());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) *to++ = qToBigEndian(line[x]);
+        }
+        out.append(p);
+    }
+    return out;
+}
+
+// The menu's "&" mnemonic as the D-Bus menu's "_".
+QString labelOf(const QString& text) {
+    QString out;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (c == QLatin1Char('_')) out += QStringLiteral("__");
+        else if (c == QLatin1Char('&')) {
+            if (k + 1 < text.size() && text[k + 1] == QLatin1Char('&')) {
+                out += c;
+                ++k;
+            } else out += QLatin1Char('_');
+        } else out += c;
+    }
+    return out;
+}
+
+QByteArray pngOf(const QIcon& icon) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.pixmap(QSize(16, 16)).toImage().save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+namespace plat {
+
+struct StatusNotifierItem::Bus {
+    QString connection; // our own connection's name
+    QString service;    // the bus name the item holds there
+    QString watcher;    // the watcher it registered with
+};
+
+// org.kde.StatusNotifierItem at /StatusNotifierItem.
+class SniItemObject : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ empty)
+    Q_PROPERTY(QString IconName READ empty)
+    Q_PROPERTY(SniPixmaps IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ empty)
+    Q_PROPERTY(SniPixmaps OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ empty)
+    Q_PROPERTY(SniPixmaps AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ empty)
+    Q_PROPERTY(SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+public:
+    explicit SniItemObject(StatusNotifierItem* owner) : QObject(owner), owner_(owner) {}
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return QCoreApplication::applicationName(); }
+    QString title() const { return toolTip_.isEmpty() ? QCoreApplication::applicationName() : toolTip_; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString empty() const { return {}; }
+    SniPixmaps iconPixmap() const { return pixmaps_; }
+    SniPixmaps noPixmaps() const { return {}; }
+    SniToolTip toolTip() const { return SniToolTip{QString(), {}, toolTip_, QString()}; }
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return QDBusObjectPath(kMenuPath); }
+
+    void setIcon(const QIcon& icon) {
+        pixmaps_ = pixmapsOf(icon);
+        emit NewIcon();
+    }
+    void setToolTip(const QString& text) {
+        toolTip_ = text;
+        emit NewToolTip();
+        emit NewTitle();
+    }
+    QPointer<QMenu> popup;
+
+public slots:
+    // Answered at once; what they open runs from the event loop, so that a
+    // window shown modally there does not hold up the panel's call.
+    void Activate(int, int) {
+        QTimer::singleShot(0, this, [this] {
+            if (!modalShown() && owner_->OnActivate) owner_->OnActivate();
+        });
+    }
+    void SecondaryActivate(int, int) {}
+    void ContextMenu(int x, int y) {
+        QTimer::singleShot(0, this, [this, x, y] {
+            if (!modalShown() && popup) popup->popup(QPoint(x, y));
+        });
+    }
+    void Scroll(int, const QString&) {}
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+    void NewMenu();
+
+private:
+    StatusNotifierItem* owner_;
+    SniPixmaps pixmaps_;
+    QString toolTip_;
+};
+
+// com.canonical.dbusmenu at /MenuBar: the popup menu's items, each by an
+// id of its own; the layout's revision grows with every change.
+class SniMenuObject : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+public:
+    explicit SniMenuObject(QObject* owner) : QObject(owner) {
+        changed_.setSingleShot(true);
+        changed_.setInterval(0);
+        connect(&changed_, &QTimer::timeout, this, [this] { publish(); });
+    }
+
+    uint version() const { return 3; }
+    QString textDirection() const {
+        return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
+    }
+    QString status() const { return QStringLiteral("normal"); }
+    QStringList iconThemePath() const { return {}; }
+
+    void setMenu(QMenu* menu) {
+        if (menu_) menu_->removeEventFilter(this);
+        menu_ = menu;
+        if (menu_) menu_->installEventFilter(this);
+        changed_.start();
+    }
+
+public slots:
+    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, MenuNode& layout) {
+        if (parentId == 0) {
+            layout.id = 0;
+            layout.properties =
+                filtered({{QStringLiteral("children-display"), QStringLiteral("submenu")}}, propertyNames);
+            if (recursionDepth != 0 && menu_)
+                for (QAction* a : menu_->actions())
+                    layout.children.push_back(MenuNode{idOf(a), filtered(propertiesOf(a), propertyNames), {}});
+        } else if (QAction* a = actionOf(parentId)) {
+            layout = MenuNode{parentId, filtered(propertiesOf(a), propertyNames), {}};
+        } else {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
+        }
+        return revision_;
+    }
+    MenuItemPropertiesList GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames) {
+        MenuItemPropertiesList out;
+        if (!menu_) return out;
+        for (QAction* a : menu_->actions())
+            if (ids.isEmpty() || ids.contains(idOf(a)))
+                out.append(MenuItemProperties{idOf(a), filtered(propertiesOf(a), propertyNames)});
+        return out;
+    }
+    QDBusVariant GetProperty(int id, const QString& name) {
+        QAction* a = actionOf(id);
+        if (!a) {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
+            return QDBusVariant(QVariant(0));
+        }
+        return QDBusVariant(propertiesOf(a).value(name, QVariant(QString())));
+    }
+    void Event(int id, const QString& eventId, const QDBusVariant&, uint) { menuEvent(id, eventId); }
+    QList<int> EventGroup(const MenuEvents& events) {
+        QList<int> unknown;
+        for (const MenuEvent& e : events)
+            if (!menuEvent(e.id, e.eventId)) unknown.append(e.id);
+        return unknown;
+    }
+    bool AboutToShow(int id) { return id == 0 && opening(); }
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+        QList<int> update;
+        for (int id : ids) {
+            if (id == 0) {
+                if (opening()) update.append(0);
+            } else if (!actionOf(id)) idErrors.append(id);
+        }
+        return update;
+    }
+
+signals:
+    void LayoutUpdated(uint revision, int parent);
+    void ItemActivationRequested(int id, uint timestamp);
+
+protected:
+    // Installed on the menu alone, which may be in its destructor here: it
+    // is not looked at.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ActionAdded || e->type() == QEvent::ActionChanged ||
+            e->type() == QEvent::ActionRemoved)
+            changed_.start();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void publish() {
+        changed_.stop();
+        ++revision_;
+        emit LayoutUpdated(revision_, 0);
+    }
+    // The menu's own "about to show" (it may change the items); whether
+    // the panel must read the layout again.
+    bool opening() {
+        if (!menu_ || modalShown()) return false;
+        const uint before = revision_;
+        emit menu_->aboutToShow();
+        if (changed_.isActive()) publish();
+        return revision_ != before;
+    }
+    bool menuEvent(int id, const QString& eventId) {
+        if (id == 0) {
+            if (eventId == QLatin1String("opened")) opening();
+            return true;
+        }
+        QAction* a = actionOf(id);
+        if (!a) return false;
+        if (eventId == QLatin1String("clicked")) {
+            QTimer::singleShot(0, a, [a] {
+                if (!modalShown() && a->isEnabled() && a->isVisible()) a->trigger();
+            });
+        }
+        return true;
+    }
+    int idOf(QAction* a) {
+        auto it = ids_.constFind(a);
+        if (it != ids_.constEnd()) return it.value();
+        const int id = nextId_++;
+        ids_.insert(a, id);
+        actions_.insert(id, a);
+        connect(a, &QObject::destroyed, this, [this, a, id] {
+            ids_.remove(a);
+            actions_.remove(id);
+        });
+        return id;
+    }
+    QAction* actionOf(int id) const {
+        QAction* a = actions_.value(id);
+        return a && menu_ && menu_->actions().contains(a) ? a : nullptr;
+    }
+    static QVariantMap propertiesOf(QAction* a) {
+        QVariantMap p;
+        if (a->isSeparator()) {
+            p.insert(QStringLiteral("type"), QStringLiteral("separator"));
+        } else {
+            p.insert(QStringLiteral("label"), labelOf(a->text()));
+            if (!a->icon().isNull() && a->isIconVisibleInMenu())
+                p.insert(QStringLiteral("icon-data"), pngOf(a->icon()));
+        }
+        p.insert(QStringLiteral("enabled"), a->isEnabled());
+        p.insert(QStringLiteral("visible"), a->isVisible());
+        return p;
+    }
+    static QVariantMap filtered(const QVariantMap& all, const QStringList& names) {
+        if (names.isEmpty()) return all;
+        QVariantMap out;
+        for (const QString& n : names)
+            if (all.contains(n)) out.insert(n, all.value(n));
+        return out;
+    }
+
+    QPointer<QMenu> menu_;
+    QTimer changed_;
+    uint revision_ = 1;
+    int nextId_ = 1;
+    QHash<QAction*, int> ids_;
+    QHash<int, QPointer<QAction>> actions_;
+};
+
+StatusNotifierItem::StatusNotifierItem(QObject* owner) : QObject(owner) {
+    registerTypes();
+    item_ = new SniItemObject(this);
+    menu_ = new SniMenuObject(this);
+}
+
+StatusNotifierItem::~StatusNotifierItem() { Unregister(); }
+
+void StatusNotifierItem::SetIcon(const QIcon& icon) { item_->setIcon(icon); }
+
+void StatusNotifierItem::SetToolTip(const QString& text) { item_->setToolTip(text); }
+
+void StatusNotifierItem::SetMenu(QMenu* menu) {
+    item_->popup = menu;
+    menu_->setMenu(menu);
+}
+
+bool StatusNotifierItem::HostRunning() {
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected() || !session.interface() || !session.interface()->isServiceRegistered(kWatcher))
+        return false;
+    // Qt's own test: a watcher without a panel that draws the items shows
+    // nothing.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = session.call(get, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+bool StatusNotifierItem::Register() {
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected() || !session.interface()) return false;
+    const QString watcher = session.interface()->serviceOwner(kWatcher).value();
+    if (watcher.isEmpty()) return false;
+    if (bus_ && bus_->watcher == watcher) return true;
+    if (!bus_) {
+        // A connection of its own: closing it takes the item off at once.
+        static int made = 0;
+        auto bus = std::make_unique<Bus>();
+        bus->connection = QStringLiteral("plat-status-notifier-%1").arg(++made);
+        QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus->connection);
+        const auto what =
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
+        if (own.isConnected() && own.registerObject(kItemPath, item_, what) &&
+            own.registerObject(kMenuPath, menu_, what))
+            for (int n = 1; n <= 64 && bus->service.isEmpty(); ++n) {
+                const QString name =
+                    QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+                if (own.registerService(name)) bus->service = name;
+            }
+        if (bus->service.isEmpty()) {
+            qCWarning(lcTray) << "the status-notifier item could not be put on the session bus";
+            QDBusConnection::disconnectFromBus(bus->connection);
+            return false;
+        }
+        bus_ = std::move(bus);
+    }
+    bus_->watcher = watcher;
+    // Not waited for: the watcher may read the item before it answers.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher, QStringLiteral("RegisterStatusNotifierItem"));
+    call << bus_->service;
+    auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* w) {
+        if (w->isError()) qCWarning(lcTray) << "the watcher refused the tray icon:" << w->error().message();
+        w->deleteLater();
+    });
+    return true;
+}
+
+void StatusNotifierItem::Unregister() {
+    if (!bus_) return;
+    QDBusConnection::disconnectFromBus(bus_->connection);
+    bus_.reset();
+}
+
+bool StatusNotifierItem::Registered() const { return bus_ != nullptr; }
+
+QString StatusNotifierItem::Service() const { return bus_ ? bus_->service : QString(); }
+
+} // namespace plat
+
+#include "statusnotifieritem.moc"

@@ -1,0 +1,53 @@
+#pragma once
+// The tray icon on a panel that hosts status-notifier items over D-Bus
+// (Plasma, XFCE's status tray, LXQt, GNOME with AppIndicator, waybar): the
+// item with its face and hint, and the popup menu exported as a D-Bus menu
+// that the panel draws itself. Qt picks this kind only when such a panel
+// runs as its first tray icon is made; this one follows panels that come
+// and go.
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace plat {
+
+class SniItemObject;
+class SniMenuObject;
+
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusNotifierItem(QObject* owner = nullptr);
+    ~StatusNotifierItem() override;
+
+    // A panel's activation (a left click). Neither it nor the menu's items
+    // run while the program shows a window modally.
+    std::function<void()> OnActivate;
+
+    void SetIcon(const QIcon& icon);
+    void SetToolTip(const QString& text);
+    void SetMenu(QMenu* menu);
+
+    // Whether a panel hosting such items runs on the session bus now.
+    static bool HostRunning();
+    // Puts the item on the session bus and registers it with the panel's
+    // watcher, again when the watcher is a new one; false when that fails.
+    bool Register();
+    // Takes the item off the bus: the panel drops it.
+    void Unregister();
+    bool Registered() const;
+    // The bus name the item holds while registered (tests).
+    QString Service() const;
+
+private:
+    struct Bus;
+    std::unique_ptr<Bus> bus_;
+    SniItemObject* item_;
+    SniMenuObject* menu_;
+};
+
+} // namespace plat

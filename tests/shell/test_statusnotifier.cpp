@@ -1,0 +1,388 @@
+// The real organiser on a desktop whose panel hosts status-notifier items
+// over D-Bus: a private session bus, a watcher of the test's own
+// (sni_watcher) standing in for the panel, and the test calling the item
+// and its menu as a panel does. Xvfb and openbox carry the windows; the
+// trayer tray host is the embedding kind beside it.
+#include "appointments/termin.h"
+#include "hayessim.h"
+#include "otherprocess.h"
+#include "privatelocks.h"
+#include "tempdir.h"
+#include "xdesktop.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testing_support::waitFor;
+
+const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
+const QString kMenu = QStringLiteral("com.canonical.dbusmenu");
+
+// One entry of the menu as a panel reads it.
+struct Entry {
+    int id = 0;
+    QString label; // "-" for a separator
+    bool visible = true;
+    bool enabled = true;
+};
+
+Entry entryOf(const QDBusArgument& a, std::vector<Entry>* children) {
+    Entry e;
+    QVariantMap props;
+    a.beginStructure();
+    a >> e.id >> props;
+    a.beginArray();
+    while (!a.atEnd()) {
+        QDBusVariant child;
+        a >> child;
+        if (children) children->push_back(entryOf(child.variant().value<QDBusArgument>(), nullptr));
+    }
+    a.endArray();
+    a.endStructure();
+    e.label = props.value(QStringLiteral("type")).toString() == QLatin1String("separator")
+                  ? QStringLiteral("-")
+                  : props.value(QStringLiteral("label")).toString();
+    e.visible = props.value(QStringLiteral("visible"), true).toBool();
+    e.enabled = props.value(QStringLiteral("enabled"), true).toBool();
+    return e;
+}
+
+class StatusNotifierTray : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { desktop = std::make_unique<testing_support::XDesktop>(); }
+    static void TearDownTestSuite() { desktop.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(desktop->error.isEmpty()) << desktop->error.toStdString();
+        ASSERT_TRUE(locks.error().isEmpty()) << locks.error().toStdString();
+        for (const char* tool : {"dbus-daemon", "trayer"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                FAIL() << tool << " is not installed (scripts/dev installs it)";
+        ASSERT_TRUE(sim.ok());
+        ASSERT_NO_FATAL_FAILURE(startBus());
+
+        env = desktop->env;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("REGISTRY_STORE_DIR"), folder.file(QStringLiteral("reg")));
+        for (QProcess* p : {&watcher, &organiser, &tray, &bells}) p->setProcessEnvironment(env);
+        organiser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+        // The program keeps its files beside itself: a copy in the test's folder.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KESTROVA_PROGRAM), folder.file(QStringLiteral("Kestrova"))));
+        settings("[Terminy]\r\nAUTOTERMINY=0\r\n");
+        qputenv("REGISTRY_STORE_DIR", QFile::encodeName(folder.file(QStringLiteral("reg"))));
+        testing_support::addModem(0, QStringLiteral("Modem"), sim.slavePath());
+        qunsetenv("REGISTRY_STORE_DIR");
+    }
+    void TearDown() override {
+        host = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
+        for (QProcess* p : {&organiser, &bells, &watcher, &tray, &bus}) testing_support::XDesktop::stop(*p);
+    }
+
+    // A session bus of the test's own, from a configuration of its own.
+    void startBus() {
+        busFolder.write(QStringLiteral("session.conf"),
+                        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                        "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=" +
+                            QFile::encodeName(busFolder.path()).toStdString() +
+                            "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+                            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + busFolder.file(QStringLiteral("session.conf")),
+                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus.waitForStarted(10000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                bus.waitForReadyRead(100);
+                return bus.canReadLine();
+            },
+            30000))
+            << "dbus-daemon did not start";
+        address = QString::fromLatin1(bus.readLine().trimmed());
+        host = QDBusConnection::connectToBus(address, QStringLiteral("panel"));
+        ASSERT_TRUE(host.isConnected()) << host.lastError().message().toStdString();
+    }
+    void settings(const std::string& ini) { folder.write(QStringLiteral("Kestrova.ini"), ini); }
+
+    // A process's next line that starts with prefix, or empty after ms.
+    static QString lineOf(QProcess& p, const QString& prefix, int ms) {
+        QString found;
+        waitFor(
+            [&] {
+                p.waitForReadyRead(50);
+                while (found.isEmpty() && p.canReadLine()) {
+                    const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
+                    if (line.startsWith(prefix)) found = line;
+                }
+                return !found.isEmpty();
+            },
+            ms, 10);
+        return found;
+    }
+    void startWatcher() {
+        watcher.start(QStringLiteral(SNI_WATCHER), {});
+        ASSERT_TRUE(watcher.waitForStarted(10000));
+        ASSERT_FALSE(lineOf(watcher, QStringLiteral("ready"), 30000).isEmpty()) << "the watcher did not start";
+    }
+    // The item's bus name once it registered with the watcher, or empty.
+    QString itemRegistered(int ms) {
+        const QString line = lineOf(watcher, QStringLiteral("item "), ms);
+        const QStringList parts = line.split(QLatin1Char(' '));
+        return parts.size() == 3 && parts[2] == QLatin1String("/StatusNotifierItem") ? parts[1] : QString();
+    }
+    void startOrganiser() {
+        locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
+        ASSERT_TRUE(organiser.waitForStarted(20000));
+    }
+    void startTray() {
+        tray.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                    QStringLiteral("24")});
+        ASSERT_TRUE(tray.waitForStarted(10000));
+    }
+    // The organiser's icon embedded in the tray host: two levels down.
+    bool embedded() {
+        static const QRegularExpression line(QStringLiteral(R"(^ {8,}0x[0-9a-f]+ "[^"]*": \("Kestrova" "Kestrova"\))"),
+                                             QRegularExpression::MultilineOption);
+        return line.match(desktop->run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}))
+            .hasMatch();
+    }
+    QStringList windowsNamed(const QString& title) {
+        return desktop
+            ->run(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& iface, const QString& method,
+                      const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(service, path, iface, method);
+        m.setArguments(args);
+        return host.call(m, QDBus::Block, 20000);
+    }
+    QVariant property(const QString& service, const QString& name) {
+        const QDBusMessage r =
+            call(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"), {kItem, name});
+        return r.arguments().isEmpty() ? QVariant() : r.arguments().constFirst().value<QDBusVariant>().variant();
+    }
+    // The menu as the panel reads it before it shows it.
+    std::vector<Entry> layout(const QString& service) {
+        const QVariant menu = property(service, QStringLiteral("Menu"));
+        const QString path = menu.value<QDBusObjectPath>().path();
+        EXPECT_FALSE(path.isEmpty()) << "the item names no menu";
+        const QDBusMessage r = call(service, path, kMenu, QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        std::vector<Entry> entries;
+        if (r.type() != QDBusMessage::ReplyMessage || r.arguments().size() != 2) {
+            ADD_FAILURE() << "GetLayout: " << r.errorMessage().toStdString();
+            return entries;
+        }
+        entryOf(r.arguments().at(1).value<QDBusArgument>(), &entries);
+        menuPath = path;
+        return entries;
+    }
+    static QStringList shown(const std::vector<Entry>& entries) {
+        QStringList labels;
+        for (const Entry& e : entries)
+            if (e.visible) labels << e.label;
+        return labels;
+    }
+    static int idOf(const std::vector<Entry>& entries, const QString& label) {
+        for (const Entry& e : entries)
+            if (e.label == label) return e.id;
+        return -1;
+    }
+    void click(const QString& service, int id) {
+        const QDBusMessage r = call(service, menuPath, kMenu, QStringLiteral("Event"),
+                                    {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+        EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    }
+    void activate(const QString& service) {
+        const QDBusMessage r =
+            call(service, QStringLiteral("/StatusNotifierItem"), kItem, QStringLiteral("Activate"), {0, 0});
+        EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    }
+
+    inline static std::unique_ptr<testing_support::XDesktop> desktop;
+    // The one-instance lock of each test's own, away from other tests' and
+    // a real organiser's; /tmp stays shared for the display's and bus's sockets.
+    testing_support::PrivateLockPlaces locks{{::geteuid()}, false};
+    testing_support::TempDir folder, home, busFolder;
+    testing_support::HayesSim sim;
+    QProcess bus, watcher, organiser, tray, bells;
+    QProcessEnvironment env;
+    QString address, menuPath;
+    QDBusConnection host{QString()};
+};
+
+const QString kContacts = QStringLiteral("Kestrova - Kontakty");
+
+// Such a panel sends no double click: its activation (a left click) opens
+// the contacts window, and with the window open beeps and brings it up.
+TEST_F(StatusNotifierTray, ActivationOpensTheContactsWindowAndAgainBeeps) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    bells.start(QStringLiteral(BELL_WATCH), {});
+    ASSERT_FALSE(lineOf(bells, QStringLiteral("ready"), 20000).isEmpty()) << "the bell watch did not start";
+
+    activate(item);
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(kContacts).size() == 1; }, 30000))
+        << "the contacts window did not open";
+    QThread::msleep(1500);
+    (void)bells.readAll(); // what its opening rang, if anything
+
+    activate(item);
+    EXPECT_FALSE(lineOf(bells, QStringLiteral("bell"), 15000).isEmpty()) << "no beep with the window open";
+    EXPECT_EQ(windowsNamed(kContacts).size(), 1);
+}
+
+// The panel reads the menu's layout when the item registers and sizes the
+// menu from it: the quick-dial items and "Zakończ" are in it before it ever
+// opened, in the menu's order.
+TEST_F(StatusNotifierTray, LayoutReadBeforeTheFirstOpeningHoldsTheQuickDialItems) {
+    settings("[Szybkie wybieranie]\r\n01_Nazwa_=Test\r\n01Telefon=123\r\n03_Nazwa_=Biuro\r\n"
+             "[Terminy]\r\nAUTOTERMINY=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+
+    const std::vector<Entry> entries = layout(item);
+    EXPECT_EQ(
+        shown(entries),
+        (QStringList{QStringLiteral("Pomoc internetowa"), QStringLiteral("-"), QStringLiteral("Test"),
+                     QStringLiteral("Biuro"), QStringLiteral("-"), QStringLiteral("Kestrova - Informacje"),
+                     QStringLiteral("Kestrova - Biorytmy"), QStringLiteral("Kestrova - Kalkulacje"),
+                     QStringLiteral("Kestrova - Terminy"), kContacts, QStringLiteral("-"), QStringLiteral("Zakończ")}));
+    for (const Entry& e : entries) {
+        if (e.label == QLatin1String("Biuro")) {
+            EXPECT_FALSE(e.enabled) << "a name without a number";
+        }
+    }
+    // Opening it then changes nothing the panel already drew.
+    const QDBusMessage r = call(item, menuPath, kMenu, QStringLiteral("AboutToShow"), {0});
+    ASSERT_EQ(r.arguments().size(), 1) << r.errorMessage().toStdString();
+    EXPECT_FALSE(r.arguments().constFirst().toBool());
+    EXPECT_TRUE(lineOf(watcher, QStringLiteral("item "), 1000).isEmpty()) << "a second icon on the panel";
+
+    // Its items work from there: "Zakończ" ends the program in order.
+    click(item, idOf(entries, QStringLiteral("Zakończ")));
+    ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(organiser.exitCode(), 0);
+}
+
+// A login often starts the organiser before the panel: the icon moves to a
+// panel that starts later, with its face, hint and menu, and leaves the
+// embedding tray; the panel ended, it goes back there; the panel started
+// again, it moves again.
+TEST_F(StatusNotifierTray, FollowsAPanelThatStartsLaterAndRestarts) {
+    ASSERT_NO_FATAL_FAILURE(startTray());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    ASSERT_TRUE(waitFor([&] { return embedded(); }, 60000)) << "the embedding tray never took the icon";
+    QThread::msleep(3000);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(startWatcher());
+        const QString item = itemRegistered(10000);
+        ASSERT_FALSE(item.isEmpty()) << "the item did not reach the panel in 10 s";
+        EXPECT_TRUE(waitFor([&] { return !embedded(); }, 10000)) << "the icon stayed on the embedding tray";
+
+        const QDBusArgument tip = property(item, QStringLiteral("ToolTip")).value<QDBusArgument>();
+        QString iconName, title, text;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            tip.beginStructure();
+            int w = 0, h = 0;
+            QByteArray bytes;
+            tip >> w >> h >> bytes;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> text;
+        tip.endStructure();
+        EXPECT_EQ(title, QStringLiteral("Kestrova"));
+        const QDBusArgument faces = property(item, QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        int pictures = 0;
+        faces.beginArray();
+        while (!faces.atEnd()) {
+            faces.beginStructure();
+            int w = 0, h = 0;
+            QByteArray argb;
+            faces >> w >> h >> argb;
+            faces.endStructure();
+            EXPECT_EQ(argb.size(), w * h * 4);
+            EXPECT_GT(w, 0);
+            ++pictures;
+        }
+        faces.endArray();
+        EXPECT_GT(pictures, 0) << "the item has no face";
+        EXPECT_TRUE(shown(layout(item)).contains(QStringLiteral("Zakończ")));
+
+        testing_support::XDesktop::stop(watcher);
+        EXPECT_TRUE(waitFor([&] { return embedded(); }, 30000)) << "the icon did not go back to the embedding tray";
+    }
+    EXPECT_EQ(organiser.state(), QProcess::Running);
+}
+
+// The start-up reminder shown modally: as on an embedding tray, neither the
+// panel's menu nor its activation opens anything until it is closed.
+TEST_F(StatusNotifierTray, MenuAndActivationOpenNothingBehindTheModalStartUpReminder) {
+    settings("[Terminy]\r\nZAKRES=3\r\nAUTOTERMINY=1\r\n");
+    folder.write(QStringLiteral("Kestrova.term"), terminy::ZbudujLinie({"31.12.2030", "Daleko", "", ""}) + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    const QString reminder = QStringLiteral("Kestrova - Terminy");
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(reminder).size() == 1; }, 60000)) << "no start-up reminder";
+
+    const std::vector<Entry> entries = layout(item);
+    const int contacts = idOf(entries, kContacts), about = idOf(entries, QStringLiteral("Kestrova - Informacje"));
+    ASSERT_GT(contacts, 0);
+    ASSERT_GT(about, 0);
+    click(item, contacts);
+    click(item, about);
+    activate(item);
+    QThread::msleep(3000);
+    EXPECT_TRUE(windowsNamed(kContacts).isEmpty());
+    EXPECT_TRUE(windowsNamed(QStringLiteral("Kestrova - Informacje")).isEmpty());
+
+    // Closed, the menu works again.
+    const QString id = windowsNamed(reminder).value(0);
+    desktop->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
+                                             QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(reminder).isEmpty(); }, 30000)) << "the reminder did not close";
+    const QString calculations = QStringLiteral("Kestrova - Kalkulacje");
+    click(item, idOf(entries, calculations));
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(calculations).size() == 1; }, 30000))
+        << "the menu did not work after the reminder";
+}
+
+} // namespace
