@@ -6,17 +6,29 @@
 #include "seam.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <ios>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 #include <typeinfo>
+#include <unistd.h>
 
 namespace plat {
 namespace {
 QString g_title;
 bool g_terminated = false;
+bool g_bySystem = false;
+bool g_inMessageLoop = false;
+bool g_endBegun = false;
+std::function<int(bool)> g_end;
+
+int runEnd(bool insideLoop) {
+    g_endBegun = true;
+    return g_end ? g_end(insideLoop) : 0;
+}
 } // namespace
 
 QString Application::Title() {
@@ -30,7 +42,36 @@ void Application::Terminate() {
     QCoreApplication::exit(0);
 }
 bool Application::Terminated() { return g_terminated; }
+
+void Application::TerminateBySystem() {
+    g_bySystem = true;
+    const int loops = QThread::currentThread()->loopLevel() - (g_inMessageLoop ? 1 : 0);
+    if (loops > 0 && g_end && !g_endBegun) {
+        g_terminated = true;
+        const int status = runEnd(true);
+        std::fflush(nullptr);
+        // No unwinding: the loops' callers and the objects' destructors
+        // would run on.
+        ::_exit(status);
+    }
+    Terminate();
+}
+bool Application::TerminatedBySystem() { return g_bySystem; }
+
+void Application::SetEnd(std::function<int(bool)> end) { g_end = std::move(end); }
+
+int Application::Run() {
+    if (!g_terminated) {
+        g_inMessageLoop = true;
+        QCoreApplication::exec();
+        g_inMessageLoop = false;
+    }
+    return runEnd(false);
+}
+
 void Application::ResetTerminated() {
+    g_bySystem = false;
+    g_endBegun = false;
     if (!g_terminated) return;
     g_terminated = false;
     // exit() outside a running loop leaves every later loop refusing to

@@ -19,7 +19,23 @@ struct Application {
     // Ends the message loop at its next turn.
     static void Terminate();
     static bool Terminated();
+    // The system asks for the end (a signal, the session's end). Nobody is
+    // there to answer from now on: inside a loop other than the message loop
+    // (a box, a dialog, a picker, a menu) the end (SetEnd) is finished there
+    // and the process leaves with its status: the loop never returns into
+    // the code that opened it, which would take the closing for an answer.
+    // Otherwise as Terminate.
+    static void TerminateBySystem();
+    static bool TerminatedBySystem();
     static void ResetTerminated(); // tests
+    // What the program does once the end is asked for; its result is the
+    // exit status. insideLoop: finished from within a loop the end closed,
+    // with code of the windows still on the stack below, so windows are
+    // left to the process's end.
+    static void SetEnd(std::function<int(bool insideLoop)> end);
+    // Runs the message loop unless the end was asked for already, then the
+    // end; returns the exit status.
+    static int Run();
     static void ProcessMessages();
     // The standard error box: the message, the title as caption, stop icon.
     static void ShowException(const std::exception& e);

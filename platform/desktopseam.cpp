@@ -1,5 +1,7 @@
 #include "desktopseam.h"
 
+#include "application.h"
+#include "logging.h"
 #include "topenpicturedialog.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+#include <cstdio>
 
 namespace plat {
 namespace {
@@ -37,16 +40,6 @@ DesktopSeam& desktopSeam() {
 }
 
 int DesktopSeam::MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
-    QMessageBox box(owner);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
     struct B {
         QMessageBox::StandardButton qt;
         int id;
@@ -64,17 +57,40 @@ int DesktopSeam::MessageBox(QWidget* owner, const QString& text, const QString& 
     case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
     }
+    // Closing the box counts as its cancel answer, else as its "no".
+    const auto closed = [&buttons] {
+        for (int id : {IDCANCEL, IDNO})
+            for (const B& b : buttons)
+                if (b.id == id) return id;
+        return buttons.front().id;
+    };
+    if (Application::TerminatedBySystem()) {
+        // Nobody is left to answer (the end's own reports, a write that
+        // failed): the words go to standard error instead of waiting.
+        QString line = caption + QStringLiteral(": ") + text;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        qCDebug(lcGui) << "box not shown at the system's end:" << line;
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return closed();
+    }
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
     for (const B& b : buttons) box.addButton(b.qt);
     const size_t def = (flags & MB_DEFMASK) >> 8;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
     const int r = box.exec();
     for (const B& b : buttons)
         if (r == b.qt) return b.id;
-    // Closing the box counts as its cancel answer, else as its "no".
-    for (int id : {IDCANCEL, IDNO})
-        for (const B& b : buttons)
-            if (b.id == id) return id;
-    return buttons.front().id;
+    return closed();
 }
 
 void DesktopSeam::MessageBeep(unsigned) { QApplication::beep(); }
@@ -93,6 +109,7 @@ bool DesktopSeam::StartProgram(const QString& program, const QStringList& args) 
 }
 
 QString DesktopSeam::FileDialog(QWidget* owner, const FileDialogRequest& r) {
+    if (Application::TerminatedBySystem()) return {};
     if (r.picturePreview && !r.save) {
         TOpenPictureDialog dlg(owner, r.title, r.initialDir, qtFilter(r.filter));
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

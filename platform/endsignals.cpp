@@ -27,7 +27,7 @@ void wakeLoop(int) {
 }
 
 void endLoop() {
-    if (!Application::Terminated()) Application::Terminate();
+    if (!Application::Terminated()) Application::TerminateBySystem();
 }
 
 // The session manager's "die" arrives as the application's quit event, to
@@ -54,22 +54,9 @@ void drain() {
 
 } // namespace
 
-void EndOnSystemRequest() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    if (!g_sessionEnd) {
-        g_sessionEnd = new SessionEnd(app);
-        app->installEventFilter(g_sessionEnd);
-    }
+void HoldEndRequests() {
     // Without the pipe the signals keep ending the program at once.
     if (g_wake[0] < 0 && ::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) return;
-    if (!g_notifier) {
-        g_notifier = new QSocketNotifier(g_wake[0], QSocketNotifier::Read, app);
-        QObject::connect(g_notifier, &QSocketNotifier::activated, g_notifier, [] {
-            drain();
-            endLoop();
-        });
-    }
     struct sigaction handler {};
     handler.sa_handler = wakeLoop;
     sigfillset(&handler.sa_mask);
@@ -78,6 +65,24 @@ void EndOnSystemRequest() {
         struct sigaction old {};
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(sig, &handler, nullptr);
+    }
+}
+
+void EndOnSystemRequest() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (!g_sessionEnd) {
+        g_sessionEnd = new SessionEnd(app);
+        app->installEventFilter(g_sessionEnd);
+    }
+    HoldEndRequests();
+    if (g_wake[0] < 0) return;
+    if (!g_notifier) {
+        g_notifier = new QSocketNotifier(g_wake[0], QSocketNotifier::Read, app);
+        QObject::connect(g_notifier, &QSocketNotifier::activated, g_notifier, [] {
+            drain();
+            endLoop();
+        });
     }
 }
 

@@ -5,9 +5,15 @@
 
 namespace plat {
 
+// From the entry point's first line: a request to end is held, not taken
+// by the system's default of killing the program, until the loop takes it
+// (EndOnSystemRequest). Needs no application object.
+void HoldEndRequests();
+
 // From here on each of them ends the message loop with
-// Application::Terminate, as the program's own way out does, so that
-// whatever the entry point does after the loop still runs. The signal
+// Application::TerminateBySystem, as the program's own way out does, so that
+// whatever the entry point does after the loop still runs; one held since
+// HoldEndRequests is taken at the first turn of a loop. The signal
 // handler only wakes the loop; the handlers stay for the rest of the
 // process, and a request once the loop is asked to end changes nothing. A
 // signal the program was started with ignored (nohup, a background job)

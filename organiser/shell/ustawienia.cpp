@@ -52,6 +52,7 @@ void TUstawienia::INIOdczytaj(const QString& path) {
     StawkaVAT2 = ini.ReadInteger(kKalkulacje, QStringLiteral("VAT2"), 7);
     ZakresTerminow = ini.ReadInteger(kTerminy, QStringLiteral("ZAKRES"), 3);
     TerminyNaStarcie = ini.ReadInteger(kTerminy, QStringLiteral("AUTOTERMINY"), 1);
+    Odczytane = true;
 }
 
 void TUstawienia::INIZapisz(const QString& path) {

@@ -22,6 +22,8 @@ struct TUstawienia {
     bool Drukuj10Kopii = false;
     // The settings file was there but could not be read: it is not written.
     bool UstawieniaNieczytelne = false;
+    // INIOdczytaj has run: until then the fields hold nothing of the file.
+    bool Odczytane = false;
 
     // The settings file beside the program.
     static QString PlikUstawien();

@@ -3,15 +3,21 @@
 // out ends it; a request once it ends changes nothing. A program of its
 // own: signal handlers are the whole process's.
 #include "application.h"
+#include "desktopseam.h"
 #include "endsignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <unistd.h>
 #include <ostream>
 #include <gtest/gtest.h>
 
@@ -114,6 +120,150 @@ TEST(EndSignals, OneStartedIgnoredStaysIgnored) {
     EXPECT_EQ(now.sa_handler, SIG_IGN);
     std::signal(SIGHUP, SIG_DFL);
     plat::EndOnSystemRequest();
+}
+
+// What the program asks the user in a loop of its own.
+struct Question {
+    const char* name;
+    std::function<void()> ask;
+};
+
+const Question kQuestions[] = {
+    {"MessageBox",
+     [] {
+         plat::desktopSeam().MessageBox(nullptr, QStringLiteral("Dane zostały zmienione!"),
+                                        QStringLiteral("Ostrzeżenie!"), plat::MB_YESNO | plat::MB_ICONQUESTION);
+     }},
+    {"FileDialog",
+     [] {
+         plat::FileDialogRequest photo;
+         photo.title = QStringLiteral("Zdjęcie");
+         plat::desktopSeam().FileDialog(nullptr, photo);
+     }},
+    {"Dialog",
+     [] {
+         QDialog picker;
+         picker.exec();
+     }},
+    {"Menu",
+     [] {
+         QMenu menu;
+         menu.addAction(QStringLiteral("Nowy"));
+         menu.exec(QPoint(10, 10));
+     }},
+};
+
+struct EndWhileAsking {
+    Request request;
+    Question question;
+};
+void PrintTo(const EndWhileAsking& c, std::ostream* os) { *os << c.request.name << "/" << c.question.name; }
+
+class EndFromALoop : public ::testing::TestWithParam<EndWhileAsking> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The program's end, run once the end is asked for: says where it ran.
+int reportingEnd(bool insideLoop) {
+    std::fputs(insideLoop ? "end inside the loop\n" : "end after the loop\n", stderr);
+    return 7;
+}
+
+// Asked to end while a question is open, the program ends from within the
+// question's loop with its end's status: the code that asked never goes on
+// (it would take the closing for an answer and save, open or start what
+// nobody asked for). A program of its own each time: the end leaves it.
+TEST_P(EndFromALoop, TheCodeThatAskedNeverGoesOn) {
+    const EndWhileAsking c = GetParam();
+    EXPECT_EXIT(
+        {
+            plat::EndOnSystemRequest();
+            plat::Application::SetEnd(reportingEnd);
+            QTimer::singleShot(0, [c] {
+                QTimer::singleShot(100, c.request.send);
+                c.question.ask();
+                std::fputs("answered\n", stderr);
+                std::_Exit(3);
+            });
+            ::alarm(30);
+            std::_Exit(plat::Application::Run() + 100);
+        },
+        ::testing::ExitedWithCode(7), "end inside the loop");
+}
+
+std::vector<EndWhileAsking> everyEndWhileAsking() {
+    std::vector<EndWhileAsking> all;
+    for (const Request& r : kRequests)
+        for (const Question& q : kQuestions) all.push_back({r, q});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EndFromALoop, ::testing::ValuesIn(everyEndWhileAsking()),
+                         [](const ::testing::TestParamInfo<EndWhileAsking>& info) {
+                             return std::string(info.param.request.name) + "While" + info.param.question.name;
+                         });
+
+// The start-up reminder's loop runs before the message loop: the end is
+// finished there too, and the message loop never runs.
+TEST(EndFromALoopBeforeTheMessageLoop, EndsThereWithTheEndsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::EndOnSystemRequest();
+            plat::Application::SetEnd(reportingEnd);
+            QTimer::singleShot(100, [] { std::raise(SIGTERM); });
+            ::alarm(30);
+            QEventLoop reminder;
+            reminder.exec();
+            std::fputs("after the reminder\n", stderr);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(7), "end inside the loop");
+}
+
+// In the message loop itself the end runs after the loop, as for the
+// program's own way out; a box the end shows then (a write that failed)
+// waits for nobody: its caption and text go to standard error, and the
+// end's status is the program's.
+TEST(EndAfterTheMessageLoop, ABoxOfTheEndWaitsForNobody) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::EndOnSystemRequest();
+            plat::Application::SetEnd([](bool insideLoop) {
+                const int answer =
+                    plat::desktopSeam().MessageBox(nullptr, QStringLiteral("Nie można utworzyć pliku /x/Kestrova.ini."),
+                                                   QStringLiteral("Kestrova"), plat::MB_OK | plat::MB_ICONSTOP);
+                return insideLoop || answer != plat::IDOK ? 2 : 1;
+            });
+            QTimer::singleShot(100, [] { std::raise(SIGTERM); });
+            ::alarm(30);
+            std::_Exit(plat::Application::Run());
+        },
+        ::testing::ExitedWithCode(1), "Kestrova: Nie można utworzyć pliku /x/Kestrova.ini.");
+}
+
+// The program's own way out ("Zakończ") keeps its boxes: the user is there.
+TEST(EndAfterTheMessageLoop, TheProgramsOwnEndKeepsItsBoxes) {
+    ASSERT_EQ(run(nullptr, [] { plat::Application::Terminate(); }), 0);
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shown = true;
+            box->close();
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    guard.start(20000);
+    plat::desktopSeam().MessageBox(nullptr, QStringLiteral("Nie można utworzyć pliku /x/Kestrova.ini."),
+                                   QStringLiteral("Kestrova"), plat::MB_OK | plat::MB_ICONSTOP);
+    EXPECT_TRUE(shown);
+    plat::Application::ResetTerminated();
 }
 
 } // namespace

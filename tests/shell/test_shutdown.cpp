@@ -1,11 +1,14 @@
 // The real organiser ended from its tray menu under an X server with an
 // XEmbed tray host, while a call is up on a simulated modem: it ends with
 // status 0 and hangs up first. Ended by the system's signals it ends the
-// same way, its settings written.
+// same way, its settings written: also with a question open, which then
+// gives no answer; from its entry point's first line on; and where the
+// settings cannot be written, with no box waiting for a user who is gone.
 #include "hayessim.h"
 #include "tempdir.h"
 #include "otherprocess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -192,22 +195,32 @@ protected:
 
     // Once the organiser takes the end signals (it then ends on them as on
     // "Zakończ"): /proc tells which signals a process catches.
-    bool takesEndSignals() {
+    // threads: how many the process had then.
+    bool takesEndSignals(int* threads = nullptr) {
         QFile status(QStringLiteral("/proc/%1/status").arg(organiser.processId()));
         if (!status.open(QIODevice::ReadOnly)) return false;
+        bool takes = false;
         for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:") && threads) *threads = line.mid(8).trimmed().toInt();
             if (!line.startsWith("SigCgt:")) continue;
             bool ok = false;
             const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
             const qulonglong wanted = (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1));
-            return ok && (caught & wanted) == wanted;
+            takes = ok && (caught & wanted) == wanted;
         }
-        return false;
+        return takes;
     }
+    // Up and on the display: its start is over.
     void startOrganiser() {
         organiser.start(folder.file(QStringLiteral("Kestrova")), {});
         ASSERT_TRUE(organiser.waitForStarted(20000));
         ASSERT_TRUE(waitFor([&] { return takesEndSignals(); }, 60000)) << "the organiser does not take the end signals";
+        ASSERT_TRUE(waitFor([&] { return onTheDisplay(); }, 60000)) << "the organiser never connected to the X server";
+        QThread::msleep(500);
+    }
+    bool onTheDisplay() {
+        return run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+            .contains(QStringLiteral("Qt Selection Owner for Kestrova"));
     }
     // The signal, and while it ends `then` again and again (0: none).
     void signalAndWait(int sig, int then) {
@@ -256,7 +269,7 @@ protected:
 
 // The ways the organiser is asked to end with its tray icon up: its own
 // "Zakończ", a SIGTERM, a logout from the session manager.
-enum class Way { Zakoncz, Sigterm, Logout };
+enum class Way { Zakoncz, Sigterm, Sighup, Sigint, Logout };
 struct EndRequest {
     const char* name;
     Way way;
@@ -284,6 +297,8 @@ protected:
             menu({QStringLiteral("Up"), QStringLiteral("Return")});
             break;
         case Way::Sigterm: ASSERT_EQ(::kill(static_cast<pid_t>(organiser.processId()), SIGTERM), 0); break;
+        case Way::Sighup: ASSERT_EQ(::kill(static_cast<pid_t>(organiser.processId()), SIGHUP), 0); break;
+        case Way::Sigint: ASSERT_EQ(::kill(static_cast<pid_t>(organiser.processId()), SIGINT), 0); break;
         case Way::Logout:
             // Save yourself, then die (on which Qt would close every window).
             session.write("save\n");
@@ -344,6 +359,46 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndAsAsked,
                                            EndRequest{"Logout", Way::Logout}),
                          [](const ::testing::TestParamInfo<EndRequest>& info) { return std::string(info.param.name); });
 
+class EndWithAQuestionOpen : public EndAsAsked {
+protected:
+    // One contact, "Kowalski Jan", as the contacts window keeps it: 690
+    // bytes, then a line break.
+    static std::string oneContact() {
+        std::string line(690, ' ');
+        line.replace(0, 5, "10000");
+        line.replace(337, 12, "Kowalski Jan");
+        return line + "\r\n";
+    }
+};
+
+// "X" typed into the name, Alt+N ("Nowy"): the question whether to save the
+// changed contact is open when the system asks for the end. Nobody answered
+// it, so nothing is saved and no new contact is made: the data file stays
+// byte for byte, and the end is the one of "Zakończ".
+TEST_P(EndWithAQuestionOpen, GivesNoAnswerAndEndsAsZakoncz) {
+    const std::string contacts = oneContact();
+    folder.write(QStringLiteral("Kestrova.data"), contacts);
+    ASSERT_NO_FATAL_FAILURE(startDesktop());
+    const QString title = QStringLiteral("Kestrova - Kontakty");
+    // "Kestrova - Kontakty": the second entry from the bottom.
+    menu({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(waitFor([&] { return windowFocused(title); }, 30000)) << "the contacts window did not open";
+    // The name box has the focus.
+    keys({QStringLiteral("End"), QStringLiteral("X"), QStringLiteral("alt+n")});
+    ASSERT_TRUE(waitFor([&] { return !windowsNamed(QStringLiteral("^Ostrze")).isEmpty(); }, 30000))
+        << "the question did not open";
+    ASSERT_EQ(folder.read(QStringLiteral("Kestrova.data")), contacts) << "saved before the question";
+
+    ASSERT_NO_FATAL_FAILURE(end());
+    endedInOrder();
+    EXPECT_EQ(folder.read(QStringLiteral("Kestrova.data")), contacts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndWithAQuestionOpen,
+                         ::testing::Values(EndRequest{"SIGTERM", Way::Sigterm}, EndRequest{"SIGHUP", Way::Sighup},
+                                           EndRequest{"SIGINT", Way::Sigint}, EndRequest{"Logout", Way::Logout}),
+                         [](const ::testing::TestParamInfo<EndRequest>& info) { return std::string(info.param.name); });
+
 struct EndSignal {
     const char* name;
     int sig;
@@ -371,6 +426,74 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignals,
                                            EndSignal{"SIGTERMWhileEnding", SIGTERM, SIGTERM},
                                            EndSignal{"SIGINTThenSIGHUPWhileEnding", SIGINT, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndSignal>& info) { return std::string(info.param.name); });
+
+// A SIGTERM while the organiser starts, from the first moments on: it is
+// held until the organiser can take it, so the end is an orderly one
+// (status 0), and the seeded settings keep their values (not read yet,
+// the file is not written; read, they are written back as they were).
+TEST_F(Shutdown, ASigtermWhileItStartsEndsItInOrder) {
+    // Seen taking them while it had one thread: before the application
+    // object (its display connection has a thread of its own).
+    int heldBeforeTheApplication = 0;
+    for (int delay : {0, 2, 5, 10, 15, 20, 30, 40, 50, 60, 70, 80, 100, 120, 150}) {
+        SCOPED_TRACE("SIGTERM " + std::to_string(delay) + " ms after the start");
+        folder.write(QStringLiteral("Kestrova.ini"),
+                     "[Szybkie wybieranie]\r\n01_Nazwa_=Test\r\n01Telefon=123\r\n[Terminy]\r\nAUTOTERMINY=0\r\n");
+        organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+        ASSERT_TRUE(organiser.waitForStarted(20000));
+        // From the program's first line on (the dynamic loader before it
+        // runs none of the program's code).
+        int threads = 0;
+        QElapsedTimer t;
+        t.start();
+        while (!takesEndSignals(&threads) && t.elapsed() < 60000) QThread::usleep(500);
+        ASSERT_LT(t.elapsed(), 60000) << "the organiser does not take the end signals";
+        if (threads == 1) ++heldBeforeTheApplication;
+        QThread::msleep(static_cast<unsigned long>(delay));
+        ASSERT_NO_FATAL_FAILURE(signalAndWait(SIGTERM, 0));
+        EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed";
+        EXPECT_EQ(organiser.exitCode(), 0);
+        const auto values = settings(folder.read(QStringLiteral("Kestrova.ini")));
+        EXPECT_EQ(values.count("Szybkie wybieranie/01_Nazwa_") ? values.at("Szybkie wybieranie/01_Nazwa_") : "",
+                  "Test");
+        EXPECT_EQ(values.count("Szybkie wybieranie/01Telefon") ? values.at("Szybkie wybieranie/01Telefon") : "", "123");
+        EXPECT_EQ(values.count("Terminy/AUTOTERMINY") ? values.at("Terminy/AUTOTERMINY") : "", "0");
+    }
+    EXPECT_GT(heldBeforeTheApplication, 0) << "the end signals are taken only once the application object is made";
+}
+
+// Where the settings file cannot be written (its folder mounted read-only,
+// in a mount namespace of its own), a SIGTERM ends the organiser without a
+// box waiting for an answer: the reason goes to standard error in the
+// box's words, and the status says the end failed.
+TEST_F(Shutdown, ASettingsFileThatCannotBeWrittenAtASigtermIsReportedNotAsked) {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) GTEST_SKIP() << "no unshare";
+    const QString ro = folder.file(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkdir(ro));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("Kestrova")), ro + QStringLiteral("/Kestrova")));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("Kestrova.ini")), ro + QStringLiteral("/Kestrova.ini")));
+    const std::string before = folder.read(QStringLiteral("ro/Kestrova.ini"));
+    organiser.setProcessChannelMode(QProcess::SeparateChannels);
+    // unshare and the shell become the organiser: the process id is its own.
+    organiser.start(unshare, {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount --bind -o ro \"$1\" \"$1\" || exit 77; exec \"$1/Kestrova\""),
+                              QStringLiteral("sh"), ro});
+    ASSERT_TRUE(organiser.waitForStarted(20000));
+    if (organiser.waitForFinished(2000) && organiser.exitCode() == 77)
+        GTEST_SKIP() << "no read-only mount can be made here (it takes root)";
+    ASSERT_TRUE(waitFor([&] { return takesEndSignals(); }, 60000)) << "the organiser does not take the end signals";
+    ASSERT_TRUE(waitFor([&] { return onTheDisplay(); }, 60000)) << "the organiser never connected to the X server";
+    QThread::msleep(500);
+
+    ASSERT_NO_FATAL_FAILURE(signalAndWait(SIGTERM, 0));
+    const QString errors = QString::fromUtf8(organiser.readAllStandardError());
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed: " << errors.toStdString();
+    EXPECT_NE(organiser.exitCode(), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("Kestrova: Nie można utworzyć pliku %1/Kestrova.ini").arg(ro)))
+        << errors.toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("ro/Kestrova.ini")), before);
+}
 
 // Started with the session, the organiser often comes up before the panel:
 // its icon appears when the tray host starts.
