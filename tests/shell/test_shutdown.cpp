@@ -7,6 +7,7 @@
 #include "hayessim.h"
 #include "tempdir.h"
 #include "otherprocess.h"
+#include "xdesktop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,13 +125,7 @@ protected:
         }
     }
 
-    void startTray() {
-        tray.start(QStringLiteral("trayer"),
-                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                    QStringLiteral("24")});
-        ASSERT_TRUE(tray.waitForStarted(10000));
-    }
+    void startTray() { ASSERT_TRUE(testing_support::XDesktop::startTrayer(tray)); }
     // A session manager for the organiser to register with.
     void startSession() {
         session.start(QStringLiteral(SESSION_PEER), {});

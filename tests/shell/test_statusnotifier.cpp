@@ -154,13 +154,7 @@ protected:
         locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
         ASSERT_TRUE(organiser.waitForStarted(20000));
     }
-    void startTray() {
-        tray.start(QStringLiteral("trayer"),
-                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                    QStringLiteral("24")});
-        ASSERT_TRUE(tray.waitForStarted(10000));
-    }
+    void startTray() { ASSERT_TRUE(testing_support::XDesktop::startTrayer(tray)); }
     // The organiser's icon embedded in the tray host: two levels down.
     bool embedded() {
         static const QRegularExpression line(QStringLiteral(R"(^ {8,}0x[0-9a-f]+ "[^"]*": \("Kestrova" "Kestrova"\))"),

@@ -33,6 +33,15 @@ public:
     // A tool's standard output.
     QString run(const QString& program, const QStringList& args) const { return RunTool(env, program, args); }
 
+    // The trayer tray host along the top edge, in the process's environment.
+    static bool startTrayer(QProcess& tray) {
+        tray.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                    QStringLiteral("24")});
+        return tray.waitForStarted(10000);
+    }
+
     static void stop(QProcess& p) {
         if (p.state() == QProcess::NotRunning) return;
         p.terminate();
