@@ -11,6 +11,7 @@
 #include "contacts/unit_nota.h"
 
 #include "files.h"
+#include "benchseam.h"
 #include "seam.h"
 
 #include <QApplication>
@@ -33,20 +34,6 @@
 #include <vector>
 
 namespace {
-
-// Only the program folder matters here; nothing else may be asked.
-class BenchSeam : public plat::Seam {
-public:
-    QString folder;
-    int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return plat::IDOK; }
-    void MessageBeep(unsigned) override {}
-    bool ShellOpen(const QString&, const QString&) override { return false; }
-    bool StartProgram(const QString&, const QStringList&) override { return false; }
-    QString FileDialog(QWidget*, const plat::FileDialogRequest&) override { return {}; }
-    double Now() override { return 45422.0; }
-    QString ProgramFolder() override { return folder; }
-    QString ProgramFile() override { return folder + QStringLiteral("Kestrova"); }
-};
 
 double ms(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();

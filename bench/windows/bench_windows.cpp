@@ -10,7 +10,6 @@
 #include "contacts/porownanie_pl.h"
 #include "contacts/rekord_kontaktu.h"
 #include "contacts/unit_nota.h"
-#include "contacts/unit_szybkie.h"
 #include "appointments/unit_bio.h"
 #include "appointments/unit_kalk.h"
 #include "appointments/unit_terminy.h"
@@ -18,6 +17,7 @@
 #include "shell/unit_main.h"
 
 #include "files.h"
+#include "benchseam.h"
 #include "seam.h"
 
 #include <QApplication>
@@ -34,21 +34,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Only the program folder and the clock matter; every question is answered
-// with OK and nothing leaves the process.
-class BenchSeam : public plat::Seam {
-public:
-    QString folder;
-    int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return plat::IDOK; }
-    void MessageBeep(unsigned) override {}
-    bool ShellOpen(const QString&, const QString&) override { return false; }
-    bool StartProgram(const QString&, const QStringList&) override { return false; }
-    QString FileDialog(QWidget*, const plat::FileDialogRequest&) override { return {}; }
-    double Now() override { return 45422.5; }
-    QString ProgramFolder() override { return folder; }
-    QString ProgramFile() override { return folder + QStringLiteral("Kestrova"); }
-};
 
 long rssKb() {
     std::ifstream f("/proc/self/status");
@@ -111,6 +96,7 @@ void zmierz(const char* nazwa, int okno, int razy, int argc, char** argv, const 
     QApplication app(argc, argv);
     BenchSeam seam;
     seam.folder = folder;
+    seam.now = 45422.5;
     plat::setSeam(&seam);
     constexpr int kRozgrzewka = 50;
     {
