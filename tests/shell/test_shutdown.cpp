@@ -7,6 +7,7 @@
 #include "hayessim.h"
 #include "tempdir.h"
 #include "otherprocess.h"
+#include "privatelocks.h"
 #include "xdesktop.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ protected:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 FAIL() << tool << " is not installed (scripts/dev installs it)";
         ASSERT_TRUE(sim.ok());
+        ASSERT_TRUE(locks.error().isEmpty()) << locks.error().toStdString();
 
         // The X server tells its display number once it accepts clients.
         xvfb.start(QStringLiteral("Xvfb"),
@@ -207,7 +209,7 @@ protected:
     }
     // Up and on the display: its start is over.
     void startOrganiser() {
-        organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+        locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
         ASSERT_TRUE(organiser.waitForStarted(20000));
         ASSERT_TRUE(waitFor([&] { return takesEndSignals(); }, 60000)) << "the organiser does not take the end signals";
         ASSERT_TRUE(waitFor([&] { return onTheDisplay(); }, 60000)) << "the organiser never connected to the X server";
@@ -257,6 +259,9 @@ protected:
 
     testing_support::TempDir folder, runtime, home;
     testing_support::HayesSim sim;
+    // The organiser's per-user lock, found by the user id alone, in a place
+    // of the test's own: no real organiser or other test run holds it.
+    testing_support::PrivateLockPlaces locks{{::geteuid()}, false};
     QProcess xvfb, tray, session, organiser;
     QProcessEnvironment env;
     QString display;
@@ -277,7 +282,7 @@ protected:
     void startDesktop() {
         startTray();
         ASSERT_NO_FATAL_FAILURE(startSession());
-        organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+        locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
         ASSERT_TRUE(organiser.waitForStarted(20000));
         ASSERT_TRUE(sessionSays()) << "the organiser did not register with the session manager";
         ASSERT_EQ(session.readLine().trimmed(), "registered");
@@ -434,7 +439,7 @@ TEST_F(Shutdown, ASigtermWhileItStartsEndsItInOrder) {
         SCOPED_TRACE("SIGTERM " + std::to_string(delay) + " ms after the start");
         folder.write(QStringLiteral("Kestrova.ini"),
                      "[Szybkie wybieranie]\r\n01_Nazwa_=Test\r\n01Telefon=123\r\n[Terminy]\r\nAUTOTERMINY=0\r\n");
-        organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+        locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
         ASSERT_TRUE(organiser.waitForStarted(20000));
         // From the program's first line on (the dynamic loader before it
         // runs none of the program's code).
@@ -470,10 +475,12 @@ TEST_F(Shutdown, ASettingsFileThatCannotBeWrittenAtASigtermIsReportedNotAsked) {
     ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("Kestrova.ini")), ro + QStringLiteral("/Kestrova.ini")));
     const std::string before = folder.read(QStringLiteral("ro/Kestrova.ini"));
     organiser.setProcessChannelMode(QProcess::SeparateChannels);
-    // unshare and the shell become the organiser: the process id is its own.
-    organiser.start(unshare, {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                              QStringLiteral("mount --bind -o ro \"$1\" \"$1\" || exit 77; exec \"$1/Kestrova\""),
-                              QStringLiteral("sh"), ro});
+    // nsenter, unshare and the shell become the organiser: the process id is
+    // its own.
+    locks.start(organiser, unshare,
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind -o ro \"$1\" \"$1\" || exit 77; exec \"$1/Kestrova\""),
+                 QStringLiteral("sh"), ro});
     ASSERT_TRUE(organiser.waitForStarted(20000));
     if (organiser.waitForFinished(2000) && organiser.exitCode() == 77)
         GTEST_SKIP() << "no read-only mount can be made here (it takes root)";
@@ -493,7 +500,7 @@ TEST_F(Shutdown, ASettingsFileThatCannotBeWrittenAtASigtermIsReportedNotAsked) {
 // Started with the session, the organiser often comes up before the panel:
 // its icon appears when the tray host starts.
 TEST_F(Shutdown, IconAppearsWhenTheTrayHostStartsLater) {
-    organiser.start(folder.file(QStringLiteral("Kestrova")), {});
+    locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
     ASSERT_TRUE(organiser.waitForStarted(20000));
     ASSERT_TRUE(waitFor(
         [&] {
