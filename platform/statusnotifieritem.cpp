@@ -26,8 +26,8 @@ Q_LOGGING_CATEGORY(lcTray, "platform.tray")
 
 namespace {
 
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+using plat::kStatusNotifierWatcher;
+using plat::kStatusNotifierWatcherPath;
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
 
@@ -166,8 +166,7 @@ void registerTypes() {
     (void)done;
 }
 
-// As on an embedding tray, whose icon a modal window blocks.
-bool modalShown() { return QApplication::activeModalWidget() != nullptr; }
+bool modalShown() { return plat::TrayBlockedByModalWindow(); }
 
 SniPixmaps pixmapsOf(const QIcon& icon) {
     SniPixmaps out;
@@ -215,6 +214,11 @@ QByteArray pngOf(const QIcon& icon) {
 } // namespace
 
 namespace plat {
+
+const QString kStatusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kStatusNotifierWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+bool TrayBlockedByModalWindow() { return QApplication::activeModalWidget() != nullptr; }
 
 struct StatusNotifierItem::Bus {
     QString connection; // our own connection's name
@@ -486,13 +490,15 @@ void StatusNotifierItem::SetMenu(QMenu* menu) {
 
 bool StatusNotifierItem::HostRunning() {
     QDBusConnection session = QDBusConnection::sessionBus();
-    if (!session.isConnected() || !session.interface() || !session.interface()->isServiceRegistered(kWatcher))
+    if (!session.isConnected() || !session.interface() ||
+        !session.interface()->isServiceRegistered(kStatusNotifierWatcher))
         return false;
     // Qt's own test: a watcher without a panel that draws the items shows
     // nothing.
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kStatusNotifierWatcher, kStatusNotifierWatcherPath,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kStatusNotifierWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = session.call(get, QDBus::Block, 3000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
@@ -501,7 +507,7 @@ bool StatusNotifierItem::HostRunning() {
 bool StatusNotifierItem::Register() {
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!session.isConnected() || !session.interface()) return false;
-    const QString watcher = session.interface()->serviceOwner(kWatcher).value();
+    const QString watcher = session.interface()->serviceOwner(kStatusNotifierWatcher).value();
     if (watcher.isEmpty()) return false;
     if (bus_ && bus_->watcher == watcher) return true;
     if (!bus_) {
@@ -529,7 +535,8 @@ bool StatusNotifierItem::Register() {
     bus_->watcher = watcher;
     // Not waited for: the watcher may read the item before it answers.
     QDBusMessage call =
-        QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kWatcher, QStringLiteral("RegisterStatusNotifierItem"));
+        QDBusMessage::createMethodCall(kStatusNotifierWatcher, kStatusNotifierWatcherPath, kStatusNotifierWatcher,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
     call << bus_->service;
     auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* w) {

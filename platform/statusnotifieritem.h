@@ -18,6 +18,14 @@ namespace plat {
 class SniItemObject;
 class SniMenuObject;
 
+// The panels' watcher on the session bus: its name and object path.
+extern const QString kStatusNotifierWatcher;
+extern const QString kStatusNotifierWatcherPath;
+
+// While the program shows a window modally, the tray's clicks and menu do
+// nothing, on either kind of tray: a modal window blocks the rest.
+bool TrayBlockedByModalWindow();
+
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:

@@ -10,11 +10,6 @@
 
 namespace plat {
 
-namespace {
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-} // namespace
-
 TRxTrayIcon::TRxTrayIcon(QObject* owner) : QObject(owner), item_(new StatusNotifierItem(this)) {
     item_->OnActivate = [this] {
         if (OnDblClick) OnDblClick();
@@ -23,10 +18,12 @@ TRxTrayIcon::TRxTrayIcon(QObject* owner) : QObject(owner), item_(new StatusNotif
     if (session.isConnected()) {
         // Qt picks the kind of its tray icon once, when the first is made; a
         // panel that starts or restarts later is followed here.
-        panels_ = new QDBusServiceWatcher(kWatcher, session, QDBusServiceWatcher::WatchForOwnerChange, this);
+        panels_ =
+            new QDBusServiceWatcher(kStatusNotifierWatcher, session, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(panels_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TRxTrayIcon::follow);
         for (const char* change : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-            session.connect(QString(), kWatcherPath, kWatcher, QString::fromLatin1(change), this, SLOT(follow()));
+            session.connect(QString(), kStatusNotifierWatcherPath, kStatusNotifierWatcher, QString::fromLatin1(change),
+                            this, SLOT(follow()));
     }
 }
 
@@ -75,7 +72,7 @@ void TRxTrayIcon::makeNative() {
     // Made only while no status-notifier panel runs, so that Qt embeds it.
     tray_ = new QSystemTrayIcon(this);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick && OnDblClick && !QApplication::activeModalWidget()) OnDblClick();
+        if (r == QSystemTrayIcon::DoubleClick && OnDblClick && !TrayBlockedByModalWindow()) OnDblClick();
     });
     tray_->setToolTip(hint_);
     if (menu_) tray_->setContextMenu(menu_);
