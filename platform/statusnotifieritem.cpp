@@ -223,7 +223,9 @@ bool TrayBlockedByModalWindow() { return QApplication::activeModalWidget() != nu
 struct StatusNotifierItem::Bus {
     QString connection; // our own connection's name
     QString service;    // the bus name the item holds there
-    QString watcher;    // the watcher it registered with
+    bool held = false;
+    bool asking = false; // a name asked for, not answered yet
+    QString watcher;     // the watcher it registered with
 };
 
 // org.kde.StatusNotifierItem at /StatusNotifierItem.
@@ -477,7 +479,9 @@ StatusNotifierItem::StatusNotifierItem(QObject* owner) : QObject(owner) {
     menu_ = new SniMenuObject(this);
 }
 
-StatusNotifierItem::~StatusNotifierItem() { Unregister(); }
+StatusNotifierItem::~StatusNotifierItem() {
+    if (bus_) QDBusConnection::disconnectFromBus(bus_->connection);
+}
 
 void StatusNotifierItem::SetIcon(const QIcon& icon) { item_->setIcon(icon); }
 
@@ -488,73 +492,101 @@ void StatusNotifierItem::SetMenu(QMenu* menu) {
     menu_->setMenu(menu);
 }
 
-bool StatusNotifierItem::HostRunning() {
-    QDBusConnection session = QDBusConnection::sessionBus();
-    if (!session.isConnected() || !session.interface() ||
-        !session.interface()->isServiceRegistered(kStatusNotifierWatcher))
-        return false;
-    // Qt's own test: a watcher without a panel that draws the items shows
-    // nothing.
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(kStatusNotifierWatcher, kStatusNotifierWatcherPath,
-                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kStatusNotifierWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = session.call(get, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+void StatusNotifierItem::Register(const QString& watcher) {
+    wanted_ = watcher;
+    if (watcher.isEmpty() || !openBus()) return;
+    if (bus_->held) announce();
+    else requestName(1);
 }
 
-bool StatusNotifierItem::Register() {
-    QDBusConnection session = QDBusConnection::sessionBus();
-    if (!session.isConnected() || !session.interface()) return false;
-    const QString watcher = session.interface()->serviceOwner(kStatusNotifierWatcher).value();
-    if (watcher.isEmpty()) return false;
-    if (bus_ && bus_->watcher == watcher) return true;
-    if (!bus_) {
-        // A connection of its own: closing it takes the item off at once.
-        static int made = 0;
-        auto bus = std::make_unique<Bus>();
-        bus->connection = QStringLiteral("plat-status-notifier-%1").arg(++made);
-        QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus->connection);
-        const auto what =
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
-        if (own.isConnected() && own.registerObject(kItemPath, item_, what) &&
-            own.registerObject(kMenuPath, menu_, what))
-            for (int n = 1; n <= 64 && bus->service.isEmpty(); ++n) {
-                const QString name =
-                    QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
-                if (own.registerService(name)) bus->service = name;
-            }
-        if (bus->service.isEmpty()) {
-            qCWarning(lcTray) << "the status-notifier item could not be put on the session bus";
-            QDBusConnection::disconnectFromBus(bus->connection);
-            return false;
-        }
-        bus_ = std::move(bus);
+bool StatusNotifierItem::openBus() {
+    if (bus_) return true;
+    // A connection of its own, made once: Qt's own tray icon, were it ever
+    // made with a panel running, would put its item on the shared one.
+    static int made = 0;
+    auto bus = std::make_unique<Bus>();
+    bus->connection = QStringLiteral("plat-status-notifier-%1").arg(++made);
+    QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus->connection);
+    const auto what =
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
+    if (!own.isConnected() || !own.registerObject(kItemPath, item_, what) ||
+        !own.registerObject(kMenuPath, menu_, what)) {
+        qCWarning(lcTray) << "the status-notifier item could not be put on the session bus";
+        QDBusConnection::disconnectFromBus(bus->connection);
+        return false;
     }
-    bus_->watcher = watcher;
-    // Not waited for: the watcher may read the item before it answers.
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kStatusNotifierWatcher, kStatusNotifierWatcherPath, kStatusNotifierWatcher,
-                                       QStringLiteral("RegisterStatusNotifierItem"));
-    call << bus_->service;
-    auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* w) {
-        if (w->isError()) qCWarning(lcTray) << "the watcher refused the tray icon:" << w->error().message();
-        w->deleteLater();
-    });
+    bus_ = std::move(bus);
     return true;
 }
 
-void StatusNotifierItem::Unregister() {
-    if (!bus_) return;
-    QDBusConnection::disconnectFromBus(bus_->connection);
-    bus_.reset();
+// The item's own bus name, asked for without waiting: the first of
+// org.kde.StatusNotifierItem-<pid>-<n> that nobody holds.
+void StatusNotifierItem::requestName(int n) {
+    if (bus_->asking) return;
+    bus_->asking = true;
+    const QString name =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    call << name << 4u; // do not queue
+    auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, this, [this, name, n](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (!bus_) return;
+        bus_->asking = false;
+        const QDBusMessage reply = w->reply();
+        const uint answer = reply.arguments().value(0).toUInt();
+        if (reply.type() == QDBusMessage::ReplyMessage && (answer == 1 || answer == 4)) { // primary or already owner
+            bus_->held = true;
+            bus_->service = name;
+            if (wanted_.isEmpty()) releaseName();
+            else announce();
+        } else if (reply.type() == QDBusMessage::ReplyMessage && answer == 3 && n < 64) { // taken
+            requestName(n + 1);
+        } else {
+            qCWarning(lcTray) << "the status-notifier item got no bus name:" << reply.errorMessage();
+        }
+    });
 }
 
-bool StatusNotifierItem::Registered() const { return bus_ != nullptr; }
+void StatusNotifierItem::releaseName() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
+    call << bus_->service;
+    QDBusConnection(bus_->connection).send(call);
+    bus_->held = false;
+    bus_->service.clear();
+    bus_->watcher.clear();
+}
 
-QString StatusNotifierItem::Service() const { return bus_ ? bus_->service : QString(); }
+// To the watcher by its unique name: a watcher that replaced it meanwhile
+// is followed again and gets its own registration.
+void StatusNotifierItem::announce() {
+    if (wanted_.isEmpty() || bus_->watcher == wanted_) return;
+    bus_->watcher = wanted_;
+    QDBusMessage call = QDBusMessage::createMethodCall(wanted_, kStatusNotifierWatcherPath, kStatusNotifierWatcher,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << bus_->service;
+    // Not waited for: the watcher may read the item before it answers.
+    auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* w) {
+        if (w->isError()) qCWarning(lcTray) << "the watcher refused the tray icon:" << w->error().message();
+        w->deleteLater();
+    });
+}
+
+void StatusNotifierItem::Unregister() {
+    wanted_.clear();
+    // The name given back, the watcher drops the item; one still being
+    // asked for is given back when it comes.
+    if (bus_ && bus_->held) releaseName();
+}
+
+bool StatusNotifierItem::Registered() const { return bus_ && bus_->held && !wanted_.isEmpty(); }
+
+QString StatusNotifierItem::Service() const { return bus_ && bus_->held ? bus_->service : QString(); }
 
 } // namespace plat
 

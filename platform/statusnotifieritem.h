@@ -40,11 +40,11 @@ public:
     void SetToolTip(const QString& text);
     void SetMenu(QMenu* menu);
 
-    // Whether a panel hosting such items runs on the session bus now.
-    static bool HostRunning();
-    // Puts the item on the session bus and registers it with the panel's
-    // watcher, again when the watcher is a new one; false when that fails.
-    bool Register();
+    // Puts the item on the session bus, if it is not there yet, and
+    // registers it with the panel's watcher of that unique bus name, again
+    // when the watcher is a new one. Waits for nothing: the bus name and the
+    // registration are asked for and taken when answered.
+    void Register(const QString& watcher);
     // Takes the item off the bus: the panel drops it.
     void Unregister();
     bool Registered() const;
@@ -52,8 +52,14 @@ public:
     QString Service() const;
 
 private:
+    bool openBus();
+    void requestName(int n);
+    void releaseName();
+    void announce();
+
     struct Bus;
     std::unique_ptr<Bus> bus_;
+    QString wanted_; // the watcher to be registered with
     SniItemObject* item_;
     SniMenuObject* menu_;
 };

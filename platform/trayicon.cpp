@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <limits>
 
 namespace plat {
 
@@ -21,9 +25,11 @@ TRxTrayIcon::TRxTrayIcon(QObject* owner) : QObject(owner), item_(new StatusNotif
         panels_ =
             new QDBusServiceWatcher(kStatusNotifierWatcher, session, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(panels_, &QDBusServiceWatcher::serviceOwnerChanged, this, &TRxTrayIcon::follow);
+        // From the watcher alone: anyone on the bus may send a signal of
+        // that name.
         for (const char* change : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-            session.connect(QString(), kStatusNotifierWatcherPath, kStatusNotifierWatcher, QString::fromLatin1(change),
-                            this, SLOT(follow()));
+            session.connect(kStatusNotifierWatcher, kStatusNotifierWatcherPath, kStatusNotifierWatcher,
+                            QString::fromLatin1(change), this, SLOT(follow()));
     }
 }
 
@@ -58,12 +64,53 @@ void TRxTrayIcon::Show() {
 
 void TRxTrayIcon::follow() {
     if (!shown_) return;
-    if (StatusNotifierItem::HostRunning()) {
-        // Off the embedding tray first: a desktop may run both kinds.
-        delete tray_;
-        tray_ = nullptr;
-        if (item_->Register()) return;
+    if (asking_) {
+        // The answer on its way may be older than this change.
+        again_ = true;
+        return;
     }
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) {
+        toEmbeddingTray();
+        return;
+    }
+    // Qt's own test: a watcher without a panel that draws the items shows
+    // nothing. Not waited for: a panel busy at login answers late, and until
+    // it does no icon is made (one made while a watcher runs would be Qt's
+    // own D-Bus kind).
+    again_ = false;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kStatusNotifierWatcher, kStatusNotifierWatcherPath,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kStatusNotifierWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);
+    asking_ = new QDBusPendingCallWatcher(session.asyncCall(get, std::numeric_limits<int>::max()), this);
+    connect(asking_, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        asking_ = nullptr;
+        const QDBusMessage reply = w->reply();
+        // A watcher that did not answer in the bus's time is still asked.
+        const bool late = reply.type() == QDBusMessage::ErrorMessage &&
+                          (w->error().type() == QDBusError::NoReply || w->error().type() == QDBusError::Timeout);
+        if (again_ || late) {
+            follow();
+            return;
+        }
+        const bool host = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                          reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+        if (host) {
+            // Off the embedding tray first: a desktop may run both kinds.
+            delete tray_;
+            tray_ = nullptr;
+            // The answer comes from the watcher's own connection.
+            item_->Register(reply.service());
+        } else {
+            toEmbeddingTray();
+        }
+    });
+}
+
+void TRxTrayIcon::toEmbeddingTray() {
     item_->Unregister();
     if (!tray_) makeNative();
 }

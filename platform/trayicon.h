@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
@@ -50,10 +51,13 @@ private slots:
 
 private:
     void makeNative();
+    void toEmbeddingTray();
 
     QSystemTrayIcon* tray_ = nullptr;
     StatusNotifierItem* item_ = nullptr;
     QDBusServiceWatcher* panels_ = nullptr;
+    QDBusPendingCallWatcher* asking_ = nullptr; // the watcher asked, not answered yet
+    bool again_ = false;                        // asked again meanwhile
     QMenu* menu_ = nullptr;
     QString hint_;
     int index_ = 0;

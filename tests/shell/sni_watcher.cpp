@@ -2,6 +2,8 @@
 // owns org.kde.StatusNotifierWatcher on the session bus, says it hosts the
 // items and prints a line for each item that registers ("item <service>
 // <path>") or leaves ("gone <service>"), and "ready" once it holds its name.
+// With "--busy MS" it is a panel busy at login: the first time it is asked
+// whether it hosts items, it answers only after MS milliseconds.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,6 +12,7 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -39,7 +42,14 @@ public:
         });
     }
     QStringList items() const { return items_; }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const {
+        if (busyMs_ > 0) {
+            QThread::msleep(static_cast<unsigned long>(busyMs_));
+            busyMs_ = 0;
+        }
+        return true;
+    }
+    mutable int busyMs_ = 0;
     int protocolVersion() const { return 0; }
 
 public slots:
@@ -79,6 +89,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Watcher watcher(bus);
+    const QStringList args = app.arguments();
+    if (const qsizetype k = args.indexOf(QStringLiteral("--busy")); k > 0 && k + 1 < args.size())
+        watcher.busyMs_ = args[k + 1].toInt();
     bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                            QDBusConnection::ExportAllProperties);

@@ -14,6 +14,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -139,8 +140,8 @@ protected:
             ms, 10);
         return found;
     }
-    void startWatcher() {
-        watcher.start(QStringLiteral(SNI_WATCHER), {});
+    void startWatcher(const QStringList& args = {}) {
+        watcher.start(QStringLiteral(SNI_WATCHER), args);
         ASSERT_TRUE(watcher.waitForStarted(10000));
         ASSERT_FALSE(lineOf(watcher, QStringLiteral("ready"), 30000).isEmpty()) << "the watcher did not start";
     }
@@ -377,6 +378,42 @@ TEST_F(StatusNotifierTray, MenuAndActivationOpenNothingBehindTheModalStartUpRemi
     click(item, idOf(entries, calculations));
     EXPECT_TRUE(waitFor([&] { return windowsNamed(calculations).size() == 1; }, 30000))
         << "the menu did not work after the reminder";
+}
+
+// A panel busy at login answers the organiser's question late: the item
+// still reaches it once it answers, and a click on it opens the contacts
+// (an icon Qt would make in its place meanwhile ignores the panel's click).
+TEST_F(StatusNotifierTray, AWatcherThatAnswersLateStillGetsTheItem) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher({QStringLiteral("--busy"), QStringLiteral("10000")}));
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "no item reached a watcher that answered after 10 s";
+    EXPECT_TRUE(shown(layout(item)).contains(QStringLiteral("Zakończ")));
+    activate(item);
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(kContacts).size() == 1; }, 30000))
+        << "the panel's click opened nothing";
+    EXPECT_TRUE(lineOf(watcher, QStringLiteral("item "), 1000).isEmpty()) << "a second icon on the panel";
+}
+
+// The watcher's signals are taken from the watcher alone: a flood of them
+// from another connection does not hold the item up.
+TEST_F(StatusNotifierTray, HostSignalsFromAnotherConnectionDoNotHoldTheItemUp) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    ASSERT_FALSE(property(item, QStringLiteral("Id")).toString().isEmpty());
+
+    for (int k = 0; k < 10000; ++k)
+        host.send(QDBusMessage::createSignal(
+            QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.kde.StatusNotifierWatcher"),
+            k % 2 ? QStringLiteral("StatusNotifierHostUnregistered") : QStringLiteral("StatusNotifierHostRegistered")));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(property(item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_LT(clock.elapsed(), 1000) << "the item answered after " << clock.elapsed() << " ms";
+    EXPECT_TRUE(lineOf(watcher, QStringLiteral("item "), 1000).isEmpty()) << "the item registered again";
+    EXPECT_EQ(organiser.state(), QProcess::Running);
 }
 
 } // namespace
