@@ -7,7 +7,10 @@ namespace plat {
 
 // From the entry point's first line: a request to end is held, not taken
 // by the system's default of killing the program, until the loop takes it
-// (EndOnSystemRequest). Needs no application object.
+// (EndOnSystemRequest). A start that hangs before any loop turns (a display
+// that never answers) does not keep it: 1.5 s after the first request the
+// process ends with status 0, nothing written. Needs no application object
+// and starts no thread.
 void HoldEndRequests();
 
 // From here on each of them ends the message loop with

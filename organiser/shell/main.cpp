@@ -51,7 +51,8 @@ int Zakoncz(plat::SingleInstance& mapping, bool insideLoop) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A request to end before the loop runs is held for it, not fatal.
+    // A request to end before the loop runs is held for it, not fatal; a
+    // start that never reaches a loop ends soon after it, writing nothing.
     plat::HoldEndRequests();
     // Also one organiser per data folder, whoever starts it and with whatever
     // home: the files beside the program are saved whole, so two would undo

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -221,6 +223,57 @@ TEST(EndFromALoopBeforeTheMessageLoop, EndsThereWithTheEndsStatus) {
         },
         ::testing::ExitedWithCode(7), "end inside the loop");
 }
+
+// The start busy for a while, no loop turning (a signal cuts a wait
+// short: it goes on until the time is up).
+void busy(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QThread::msleep(10);
+}
+
+struct SlowStart {
+    const char* name;
+    bool loopBefore; // a loop has turned when the request comes
+    int busyMs;      // then the program is busy, no loop turning
+    int status;      // the process's, 100 added to the end's
+    const char* says;
+};
+void PrintTo(const SlowStart& c, std::ostream* os) { *os << c.name; }
+
+class EndWhileBusy : public ::testing::TestWithParam<SlowStart> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// A request held while no loop has turned waits for a loop only a short
+// while: a start that hangs ends soon, with status 0 and without the end
+// (which writes the settings); one that reaches its loop a little late
+// ends in order. Once a loop has turned, a handler busy however long keeps
+// the orderly end.
+TEST_P(EndWhileBusy, EndsInOrderOnlyWhereALoopTakesTheRequest) {
+    const SlowStart c = GetParam();
+    EXPECT_EXIT(
+        {
+            plat::EndOnSystemRequest();
+            plat::Application::SetEnd(reportingEnd);
+            const auto request = [c] {
+                std::raise(SIGTERM);
+                busy(c.busyMs);
+            };
+            if (c.loopBefore) QTimer::singleShot(100, request);
+            else request();
+            ::alarm(60);
+            std::_Exit(plat::Application::Run() + 100);
+        },
+        ::testing::ExitedWithCode(c.status), c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, EndWhileBusy,
+                         ::testing::Values(SlowStart{"HangsBeforeAnyLoop", false, 30000, 0, ""},
+                                           SlowStart{"ReachesItsLoopLate", false, 300, 107, "end after the loop"},
+                                           SlowStart{"BusyInAHandler", true, 2500, 107, "end after the loop"}),
+                         [](const ::testing::TestParamInfo<SlowStart>& info) { return std::string(info.param.name); });
 
 // In the message loop itself the end runs after the loop, as for the
 // program's own way out; a box the end shows then (a write that failed)
