@@ -4,6 +4,8 @@
 // same way, its settings written: also with a question open, which then
 // gives no answer; from its entry point's first line on; and where the
 // settings cannot be written, with no box waiting for a user who is gone.
+// A start that hangs on a display that never answers still ends soon at a
+// signal, writing nothing.
 #include "hayessim.h"
 #include "tempdir.h"
 #include "otherprocess.h"
@@ -18,12 +20,19 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -496,6 +505,107 @@ TEST_F(Shutdown, ASettingsFileThatCannotBeWrittenAtASigtermIsReportedNotAsked) {
         << errors.toStdString();
     EXPECT_EQ(folder.read(QStringLiteral("ro/Kestrova.ini")), before);
 }
+
+// An X display that takes every connection and never answers: a client
+// waits in its connection for ever. Listening on the abstract socket that
+// X clients try first, so nothing is left on disk.
+class SilentDisplay {
+public:
+    SilentDisplay() {
+        // Far above the numbers the tests' X servers take.
+        for (int n = 600; n < 700 && fd_ < 0; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0) return;
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, path.data(), path.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+                fd_ = fd;
+                number_ = n;
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        for (int client : clients_) ::close(client);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    QString name() const { return QStringLiteral(":%1").arg(number_); }
+    // Takes the connections made so far, and keeps them open unread; how
+    // many were taken in all.
+    size_t accepted() {
+        for (int client; (client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) clients_.push_back(client);
+        return clients_.size();
+    }
+
+private:
+    int fd_ = -1;
+    int number_ = -1;
+    std::vector<int> clients_;
+};
+
+struct HungStart {
+    const char* name;
+    int sig;
+    bool seeded; // a settings file there before the start
+};
+void PrintTo(const HungStart& h, std::ostream* os) { *os << h.name; }
+
+class EndWhileTheStartHangs : public Shutdown, public ::testing::WithParamInterface<HungStart> {};
+
+// On a display that never answers the start never reaches its loop; the
+// session's end still ends the organiser, soon (2 s at most is wanted; the
+// bound below leaves room for a loaded machine), with status 0 and nothing
+// written: the settings were never read.
+TEST_P(EndWhileTheStartHangs, EndsSoonAndWritesNothing) {
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.ok()) << "no free display number for the silent display";
+    if (!GetParam().seeded) {
+        ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Kestrova.ini"))));
+    }
+    const std::string before = folder.read(QStringLiteral("Kestrova.ini"));
+    const QStringList files = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    env.insert(QStringLiteral("DISPLAY"), silent.name());
+    organiser.setProcessEnvironment(env);
+
+    locks.start(organiser, folder.file(QStringLiteral("Kestrova")), {});
+    ASSERT_TRUE(organiser.waitForStarted(20000));
+    ASSERT_TRUE(waitFor([&] { return silent.accepted() > 0; }, 60000))
+        << "the organiser never connected to the display";
+    ASSERT_TRUE(takesEndSignals()) << "the organiser does not hold the end signals";
+    // Well into the wait for the display's answer.
+    QThread::msleep(500);
+    ASSERT_EQ(organiser.state(), QProcess::Running) << "the start did not wait for the display";
+
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(organiser.processId()), GetParam().sig), 0);
+    const bool ended = organiser.waitForFinished(10000);
+    const qint64 ms = t.elapsed();
+    RecordProperty("ms_to_end", static_cast<int>(ms));
+    std::printf("ended %lld ms after the signal\n", static_cast<long long>(ms));
+    ASSERT_TRUE(ended) << "still running 10 s after the signal";
+    EXPECT_LT(ms, 5000);
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit) << "killed";
+    EXPECT_EQ(organiser.exitCode(), 0);
+    EXPECT_EQ(folder.exists(QStringLiteral("Kestrova.ini")), GetParam().seeded);
+    EXPECT_EQ(folder.read(QStringLiteral("Kestrova.ini")), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndWhileTheStartHangs,
+                         ::testing::Values(HungStart{"SIGTERM", SIGTERM, true}, HungStart{"SIGHUP", SIGHUP, false},
+                                           HungStart{"SIGINT", SIGINT, true}),
+                         [](const ::testing::TestParamInfo<HungStart>& info) { return std::string(info.param.name); });
 
 // Started with the session, the organiser often comes up before the panel:
 // its icon appears when the tray host starts.
