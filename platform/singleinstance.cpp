@@ -7,13 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -76,12 +80,48 @@ Place tryFolder(const QByteArray& p, int& fd, unsigned& error) {
     return lockFd(p, fd, error);
 }
 
+// Whether the user, with the file's group and the groups the user database
+// gives, may pass through the folder and every folder above it, by the mode
+// bits alone: the owner's, else the group's, else the others', as the
+// kernel takes them.
+bool mayReach(const QByteArray& folder, uid_t uid, gid_t gid) {
+    char real[PATH_MAX];
+    if (!::realpath(folder.constData(), real)) return false;
+    std::vector<gid_t> groups{gid};
+    if (const passwd* pw = ::getpwuid(uid)) {
+        const QByteArray user(pw->pw_name);
+        const gid_t primary = pw->pw_gid;
+        int n = 0;
+        ::getgrouplist(user.constData(), primary, nullptr, &n);
+        std::vector<gid_t> listed(static_cast<size_t>(std::max(n, 0)) + 1);
+        n = static_cast<int>(listed.size());
+        if (::getgrouplist(user.constData(), primary, listed.data(), &n) >= 0) listed.resize(static_cast<size_t>(n));
+        else listed = {primary};
+        groups.insert(groups.end(), listed.begin(), listed.end());
+    }
+    QByteArray step;
+    for (const QByteArray& part : QByteArray(real).split('/')) {
+        if (!step.isEmpty() && part.isEmpty()) continue;
+        step = step.isEmpty() ? QByteArray("/") : step == "/" ? step + part : step + '/' + part;
+        struct stat st {};
+        if (::stat(step.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        const mode_t bit = st.st_uid == uid                                                     ? S_IXUSR
+                           : std::find(groups.begin(), groups.end(), st.st_gid) != groups.end() ? S_IXGRP
+                                                                                                : S_IXOTH;
+        if ((st.st_mode & bit) == 0) return false;
+    }
+    return true;
+}
+
 // The data folder's file in the sticky temporary folder, shared by every
 // user: whoever makes it leaves it readable to all, the others open it as it
 // is, read-only and without O_CREAT (which protected_regular refuses for
 // another user's file). A link, a pipe, a device or a second name of another
-// file is never used; the file is never written.
-Place tryShared(const QByteArray& p, int& fd, unsigned& error) {
+// file is never used; the file is never written. Any user may make it, so a
+// hold on it ends a start only where its maker is this user, root, or a user
+// who could run the program in the folder: a stranger to a private folder
+// cannot keep its organiser from starting.
+Place tryShared(const QByteArray& p, const QByteArray& folder, int& fd, unsigned& error) {
     constexpr int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     fd = -1;
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
@@ -102,7 +142,14 @@ Place tryShared(const QByteArray& p, int& fd, unsigned& error) {
     }
     // Past the creator's umask, so that the other users can open it.
     if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0644) ::fchmod(fd, 0644);
-    return lockFd(p, fd, error);
+    const Place place = lockFd(p, fd, error);
+    if (place == Place::Busy && st.st_uid != ::geteuid() && st.st_uid != 0 && !mayReach(folder, st.st_uid, st.st_gid)) {
+        qCDebug(lcFiles) << "the data folder's lock" << p << "is held, but made by user" << st.st_uid
+                         << "who cannot reach the folder; not honoured";
+        error = EPERM;
+        return Place::Elsewhere;
+    }
+    return place;
 }
 
 } // namespace
@@ -178,24 +225,41 @@ SingleInstance::SingleInstance(const QString& name, const QString& dataFolder, c
 
 void SingleInstance::holdFolder(const QString& name, const QString& folder) {
     const QStringList places = FolderPlacesFor(name, folder);
-    for (qsizetype i = 0; i < places.size(); ++i) {
-        folderPath_ = places[i];
-        const QByteArray p = QFile::encodeName(folderPath_);
-        switch (i == 0 ? tryFolder(p, folderFd_, error_) : tryShared(p, folderFd_, error_)) {
-        case Place::Held:
-            if (i > 0) qCDebug(lcFiles) << "the data folder's lock is" << folderPath_;
-            return;
-        case Place::Busy: return;
-        case Place::Elsewhere: continue;
-        }
+    if (places.size() < 2) {
+        qCWarning(lcFiles) << "no lock on the data folder" << folder << "; it is not there; starting without it";
+        return;
     }
+    // Both, where each can be had: the folder's own lock meets every start
+    // that may read the folder, also one whose temporary folder is private
+    // (a service's); the shared file meets every start whatever its rights
+    // on the folder.
+    const QByteArray own = QFile::encodeName(places[0]);
+    unsigned sharedError = 0;
+    const Place atFolder = tryFolder(own, folderFd_, error_);
+    if (atFolder == Place::Busy) {
+        folderPath_ = places[0];
+        return;
+    }
+    const Place atShared = tryShared(QFile::encodeName(places[1]), own, sharedFd_, sharedError);
+    if (atShared == Place::Busy) {
+        folderPath_ = places[1];
+        error_ = ERROR_ALREADY_EXISTS;
+        return;
+    }
+    folderPath_ = places[atFolder == Place::Held ? 0 : 1];
+    if (atFolder == Place::Held || atShared == Place::Held) {
+        if (atFolder != Place::Held) qCDebug(lcFiles) << "the data folder's lock is" << places[1] << "alone";
+        else if (atShared != Place::Held) qCDebug(lcFiles) << "the data folder's lock is the folder alone" << places[0];
+        return;
+    }
+    error_ = sharedError;
     qCWarning(lcFiles) << "no lock on the data folder" << folder << "; starting without it:" << places;
 }
 
 SingleInstance::~SingleInstance() { Close(); }
 
 void SingleInstance::Close() {
-    for (int* fd : {&fd_, &folderFd_}) {
+    for (int* fd : {&fd_, &folderFd_, &sharedFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }

@@ -1,9 +1,9 @@
 #pragma once
 // A named object per user that a second start finds, and optionally a hold
-// on the folder of the data, which a start by another user or with another
-// environment finds too. Both live as long as the process that made them:
-// the locks are the kernel's, so a killed process leaves nothing that stops
-// the next start.
+// on the folder of the data, which a start by another user, with other
+// rights on that folder or with another environment finds too. Both live as
+// long as the process that made them: the locks are the kernel's, so a
+// killed process leaves nothing that stops the next start.
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +31,11 @@ public:
     bool Held() const { return fd_ >= 0; }
     // The lock file tried last: the one held, or the one that refused.
     QString Path() const { return path_; }
-    bool FolderHeld() const { return folderFd_ >= 0; }
-    // The data folder's lock tried last: the folder itself or its file in
-    // the temporary folder.
+    // Either of the data folder's locks is held.
+    bool FolderHeld() const { return folderFd_ >= 0 || sharedFd_ >= 0; }
+    // The data folder's lock that decided: the one found held by another;
+    // else the folder itself where that is held, else its file in the
+    // temporary folder.
     QString FolderPath() const { return folderPath_; }
     void Close();
 
@@ -54,10 +56,14 @@ public:
     static QStringList PlacesFor(const QString& name, const QString& home);
     // The first of them.
     static QString PathFor(const QString& name);
-    // Where the hold on a data folder lives, in the order tried: the folder
-    // itself, then a file in the system's temporary folder named after the
-    // folder's device and inode, which every start, of every user and by any
-    // path to the folder, finds alike. Empty where the folder is not there.
+    // The two locks of a data folder, in the order taken: the folder itself,
+    // for every start that may read it (also one with a temporary folder of
+    // its own, as a service may have), then a file in the system's temporary
+    // folder named after the folder's device and inode, which every start, of
+    // every user whatever its rights on the folder and by any path to it,
+    // finds alike. Every start takes each it can; either found held ends it,
+    // the file only where its maker could reach the folder. Empty where the
+    // folder is not there.
     static QStringList FolderPlacesFor(const QString& name, const QString& folder);
     // The folder of the running program file, with its trailing separator;
     // read from the kernel, so usable before any application object exists.
@@ -68,6 +74,7 @@ private:
 
     int fd_ = -1;
     int folderFd_ = -1;
+    int sharedFd_ = -1;
     unsigned error_ = 0;
     QString path_, folderPath_;
 };

@@ -303,7 +303,9 @@ TEST(SingleInstance, TheCacheFolderIsMadeForTheUserAlone) {
 
 // The data folder is held by whatever path leads to it and whatever the
 // user's own lock is: the files in it are saved whole, so a second holder
-// would undo the first one's saves. Nothing is made in the folder.
+// would undo the first one's saves. Nothing is made in the folder. Starts
+// under other names meet on the folder's own lock alone, as starts with a
+// temporary folder of their own would.
 TEST(SingleInstance, ADataFolderHasOneHolderWhateverPathOrNameLeadsToIt) {
     testing_support::TempDir data, other, homeA, homeB, links;
     QDir(data.path()).mkdir(QStringLiteral("sub"));
@@ -332,6 +334,9 @@ TEST(SingleInstance, ADataFolderHasOneHolderWhateverPathOrNameLeadsToIt) {
     EXPECT_EQ(next.LastError(), 0u);
     EXPECT_TRUE(next.FolderHeld());
     EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    for (const QString& n : {a, b})
+        for (const testing_support::TempDir* d : {&data, &other})
+            QFile::remove(SingleInstance::FolderPlacesFor(n, d->folder()).value(1));
 }
 
 namespace {
@@ -391,8 +396,132 @@ TEST(SingleInstance, AnotherUserMeetsTheSameHoldOnTheDataFolder) {
         EXPECT_EQ(mine.LastError(), ERROR_ALREADY_EXISTS);
         EXPECT_FALSE(mine.Held());
     }
+    QFile::remove(SingleInstance::FolderPlacesFor(name, folder).value(1));
     QFile::remove(SingleInstance::PathFor(name));
     QFile::remove(QStringLiteral("/tmp/%1-%2.instance").arg(name).arg(testing_support::AsNobody::kUid));
+}
+
+// Where the two users' rights on the folder differ (one may only pass
+// through it, the other may read it too), both meet on one lock all the
+// same, in either order. Every folder lets the ordinary user run a program
+// in it, by the other bits or its group's.
+TEST(SingleInstance, TwoUsersWithOtherRightsOnTheFolderMeetOnOneLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as uid 65534";
+    testing_support::AsNobody nobody(QStringLiteral(PLATFORM_PEER));
+    const QString name = QStringLiteral("TestRights%1").arg(::getpid());
+    constexpr gid_t kNoGroup = testing_support::AsNobody::kUid;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+    } cases[] = {
+        {"others may pass through", 0711, 0},
+        {"others may read", 0755, 0},
+        {"the user's group may pass through", 0710, kNoGroup},
+        {"the user's group may read", 0750, kNoGroup},
+    };
+    for (const Case& c : cases) {
+        for (const bool rootFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (rootFirst ? ", root first" : ", the ordinary user first"));
+            testing_support::TempDir parent;
+            testing_support::AsNobody::OpenToAll(parent.path());
+            const QString folder = parent.file(QStringLiteral("data")) + QLatin1Char('/');
+            ASSERT_TRUE(QDir(parent.path()).mkdir(QStringLiteral("data")));
+            const QByteArray path = QFile::encodeName(folder);
+            ASSERT_EQ(::chown(path.constData(), 0, c.group), 0);
+            ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+            const QString shared = SingleInstance::FolderPlacesFor(name, folder).value(1);
+            QFile::remove(shared);
+            const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+            if (rootFirst) {
+                SingleInstance mine(name, folder);
+                ASSERT_EQ(mine.LastError(), 0u);
+                EXPECT_TRUE(mine.FolderHeld());
+                NobodyHolder other(nobody, name, folder);
+                const QString answer = other.answer();
+                EXPECT_TRUE(answer.startsWith(QStringLiteral("183 0 "))) << answer.toStdString();
+            } else {
+                NobodyHolder other(nobody, name, folder);
+                const QString answer = other.answer();
+                ASSERT_TRUE(answer.startsWith(QStringLiteral("0 1 "))) << answer.toStdString();
+                SingleInstance mine(name, folder);
+                EXPECT_EQ(mine.LastError(), ERROR_ALREADY_EXISTS);
+                EXPECT_FALSE(mine.Held());
+                EXPECT_FALSE(mine.FolderHeld());
+            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+            QFile::remove(shared);
+        }
+    }
+    QFile::remove(SingleInstance::PathFor(name));
+    QFile::remove(QStringLiteral("/tmp/%1-%2.instance").arg(name).arg(testing_support::AsNobody::kUid));
+}
+
+// The shared file is made by whoever starts first, so a user who could
+// never run the program in the folder could make and hold it: such a hold
+// is not honoured, and the start keeps to the folder's own lock. A user
+// who may pass through the folder and every folder above it (by the owner,
+// group or other bits) is honoured.
+TEST(SingleInstance, AHoldOnTheSharedFileCountsOnlyFromAUserWhoCouldReachTheFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+    const QString name = QStringLiteral("TestSquat%1").arg(::getpid());
+    constexpr uid_t kStranger = 4242;
+    constexpr uid_t kNobody = testing_support::AsNobody::kUid;
+    struct Case {
+        const char* name;
+        mode_t parentMode, mode;
+        uid_t owner;     // of the folder
+        gid_t group;     // of the folder
+        uid_t holder;    // who made and holds the shared file
+        gid_t holderGid; // the file's group
+        bool honoured;
+    } cases[] = {
+        {"a stranger to a private folder", 0755, 0700, 0, 0, kStranger, kStranger, false},
+        {"a stranger who may pass through", 0755, 0711, 0, 0, kStranger, kStranger, true},
+        {"a stranger whose file's group may pass through", 0755, 0710, 0, 4243, kStranger, 4243, true},
+        {"a user whose group in the user database may pass through", 0755, 0710, 0, kNobody, kNobody, 0, true},
+        {"a stranger of another group", 0755, 0710, 0, 4243, kStranger, kStranger, false},
+        {"a stranger kept out by a folder above", 0700, 0755, 0, 0, kStranger, kStranger, false},
+        {"the folder's owner, whose own bits refuse it", 0755, 0077, kStranger, 0, kStranger, kStranger, false},
+        {"the folder's owner", 0755, 0700, kStranger, 0, kStranger, kStranger, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir parent;
+        ASSERT_EQ(::chmod(QFile::encodeName(parent.path()).constData(), c.parentMode), 0);
+        const QString folder = parent.file(QStringLiteral("data")) + QLatin1Char('/');
+        ASSERT_TRUE(QDir(parent.path()).mkdir(QStringLiteral("data")));
+        const QByteArray path = QFile::encodeName(folder);
+        ASSERT_EQ(::chown(path.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        const QString shared = SingleInstance::FolderPlacesFor(name, folder).value(1);
+        const QByteArray sharedPath = QFile::encodeName(shared);
+        QFile::remove(shared);
+        const int squatter = ::open(sharedPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(squatter, 0);
+        ASSERT_EQ(::fchown(squatter, c.holder, c.holderGid), 0);
+        ASSERT_EQ(::flock(squatter, LOCK_EX | LOCK_NB), 0);
+        {
+            SingleInstance mine(name, folder);
+            if (c.honoured) {
+                EXPECT_EQ(mine.LastError(), ERROR_ALREADY_EXISTS);
+                EXPECT_FALSE(mine.Held());
+                EXPECT_EQ(mine.FolderPath().toStdString(), shared.toStdString());
+            } else {
+                EXPECT_EQ(mine.LastError(), 0u);
+                EXPECT_TRUE(mine.FolderHeld());
+                EXPECT_EQ(mine.FolderPath().toStdString(), folder.toStdString());
+                // The folder's own lock still keeps a second start out.
+                SingleInstance second(name + QStringLiteral("b"), folder);
+                EXPECT_EQ(second.LastError(), ERROR_ALREADY_EXISTS);
+            }
+        }
+        ::close(squatter);
+        QFile::remove(shared);
+        QFile::remove(SingleInstance::FolderPlacesFor(name + QStringLiteral("b"), folder).value(1));
+    }
+    QFile::remove(SingleInstance::PathFor(name));
+    QFile::remove(SingleInstance::PathFor(name + QStringLiteral("b")));
 }
 
 // A folder the user may pass through but not read holds no lock of that

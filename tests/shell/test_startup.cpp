@@ -220,6 +220,10 @@ TEST(StartupEverywhere, OneOrganiserPerDataFolderAndPerUserWhateverTheHome) {
         Start first, second;
         bool oneFolder;  // both programs from one folder, else from two
         bool secondEnds; // else both run
+        // The first program's folder, root's: the ordinary user may read it,
+        // or only pass through it, by the other bits or by its group's.
+        mode_t mode = 0755;
+        bool nobodysGroup = false;
     } cases[] = {
         {"root: its own home, then none", {false, "own"}, {false, "-"}, false, true},
         {"root: none, then the root folder", {false, "-"}, {false, "/"}, false, true},
@@ -229,6 +233,46 @@ TEST(StartupEverywhere, OneOrganiserPerDataFolderAndPerUserWhateverTheHome) {
         {"the ordinary user, then root, from one folder", {true, "-"}, {false, "own"}, true, true},
         {"root with the root folder, then the ordinary user with its own", {false, "/"}, {true, "own"}, true, true},
         {"two users from two folders", {false, "own"}, {true, "own"}, false, false},
+        {"root, then the ordinary user, from a folder others may only pass through",
+         {false, "own"},
+         {true, "-"},
+         true,
+         true,
+         0711},
+        {"the ordinary user, then root, from a folder others may only pass through",
+         {true, "-"},
+         {false, "own"},
+         true,
+         true,
+         0711},
+        {"root, then the ordinary user, from a folder its group may only pass through",
+         {false, "own"},
+         {true, "-"},
+         true,
+         true,
+         0710,
+         true},
+        {"the ordinary user, then root, from a folder its group may only pass through",
+         {true, "-"},
+         {false, "own"},
+         true,
+         true,
+         0710,
+         true},
+        {"root, then the ordinary user, from a folder its group may read",
+         {false, "own"},
+         {true, "-"},
+         true,
+         true,
+         0750,
+         true},
+        {"the ordinary user, then root, from a folder its group may read",
+         {true, "-"},
+         {false, "own"},
+         true,
+         true,
+         0750,
+         true},
     };
     // The folders a home variable of "/" or none would make at the root.
     QStringList atRoot;
@@ -243,6 +287,13 @@ TEST(StartupEverywhere, OneOrganiserPerDataFolderAndPerUserWhateverTheHome) {
         ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), kNobody, kNobody), 0);
         const QString programA = copyProgram(folderA), programB = copyProgram(folderB);
         ASSERT_FALSE(programA.isEmpty() || programB.isEmpty());
+        // Its data files open to all, as an organiser of each user may save
+        // them.
+        ASSERT_TRUE(QFile::setPermissions(folderA.file(QStringLiteral("Kestrova.ini")),
+                                          QFile::permissions(folderA.file(QStringLiteral("Kestrova.ini"))) |
+                                              QFile::WriteGroup | QFile::WriteOther));
+        ASSERT_EQ(::chown(QFile::encodeName(folderA.path()).constData(), 0, c.nobodysGroup ? kNobody : 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folderA.path()).constData(), c.mode), 0);
         const auto start = [&](QProcess& p, const Start& s, const QString& program) {
             QProcessEnvironment env = baseEnvironment();
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
