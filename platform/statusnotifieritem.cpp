@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtEndian>
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcTray, "platform.tray")
@@ -151,16 +152,24 @@ const QDBusArgument& operator>>(const QDBusArgument& a, MenuEvent& e) {
     return a;
 }
 
+// QtDBus finds a slot's types by the names its signature spells, so each
+// list is registered under the alias the slots use as well.
+template <typename T>
+void registerDBusType(const char* alias = nullptr) {
+    qDBusRegisterMetaType<T>();
+    if (alias) qRegisterMetaType<T>(alias);
+}
+
 void registerTypes() {
     static const bool done = [] {
-        qDBusRegisterMetaType<SniPixmap>();
-        qDBusRegisterMetaType<SniPixmaps>();
-        qDBusRegisterMetaType<SniToolTip>();
-        qDBusRegisterMetaType<MenuNode>();
-        qDBusRegisterMetaType<MenuItemProperties>();
-        qDBusRegisterMetaType<MenuItemPropertiesList>();
-        qDBusRegisterMetaType<MenuEvent>();
-        qDBusRegisterMetaType<MenuEvents>();
+        registerDBusType<SniPixmap>();
+        registerDBusType<SniPixmaps>("SniPixmaps");
+        registerDBusType<SniToolTip>();
+        registerDBusType<MenuNode>();
+        registerDBusType<MenuItemProperties>();
+        registerDBusType<MenuItemPropertiesList>("MenuItemPropertiesList");
+        registerDBusType<MenuEvent>();
+        registerDBusType<MenuEvents>("MenuEvents");
         return true;
     }();
     (void)done;
@@ -337,49 +346,59 @@ public:
 
 public slots:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, MenuNode& layout) {
-        if (parentId == 0) {
-            layout.id = 0;
-            layout.properties =
-                filtered({{QStringLiteral("children-display"), QStringLiteral("submenu")}}, propertyNames);
-            if (recursionDepth != 0 && menu_)
-                for (QAction* a : menu_->actions())
-                    layout.children.push_back(MenuNode{idOf(a), filtered(propertiesOf(a), propertyNames), {}});
-        } else if (QAction* a = actionOf(parentId)) {
-            layout = MenuNode{parentId, filtered(propertiesOf(a), propertyNames), {}};
-        } else {
+        const std::optional<QVariantMap> properties = itemProperties(parentId);
+        if (!properties) {
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
+            return revision_;
         }
+        layout = MenuNode{parentId, filtered(*properties, propertyNames), {}};
+        if (parentId == 0 && recursionDepth != 0 && menu_)
+            for (QAction* a : menu_->actions())
+                layout.children.push_back(MenuNode{idOf(a), filtered(propertiesOf(a), propertyNames), {}});
         return revision_;
     }
+    // No ids: every item, the root included.
     MenuItemPropertiesList GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames) {
+        const auto wanted = [&ids](int id) { return ids.isEmpty() || ids.contains(id); };
         MenuItemPropertiesList out;
-        if (!menu_) return out;
-        for (QAction* a : menu_->actions())
-            if (ids.isEmpty() || ids.contains(idOf(a)))
-                out.append(MenuItemProperties{idOf(a), filtered(propertiesOf(a), propertyNames)});
+        if (wanted(0)) out.append(MenuItemProperties{0, filtered(rootProperties(), propertyNames)});
+        if (menu_)
+            for (QAction* a : menu_->actions())
+                if (wanted(idOf(a))) out.append(MenuItemProperties{idOf(a), filtered(propertiesOf(a), propertyNames)});
         return out;
     }
     QDBusVariant GetProperty(int id, const QString& name) {
-        QAction* a = actionOf(id);
-        if (!a) {
+        const std::optional<QVariantMap> properties = itemProperties(id);
+        if (!properties) {
             sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
             return QDBusVariant(QVariant(0));
         }
-        return QDBusVariant(propertiesOf(a).value(name, QVariant(QString())));
+        return QDBusVariant(properties->value(name, QVariant(QString())));
     }
-    void Event(int id, const QString& eventId, const QDBusVariant&, uint) { menuEvent(id, eventId); }
+    void Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+        if (!menuEvent(id, eventId)) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
+    }
+    // Each event as Event takes it; the answer names the ids not known,
+    // and is an error when none is.
     QList<int> EventGroup(const MenuEvents& events) {
         QList<int> unknown;
         for (const MenuEvent& e : events)
             if (!menuEvent(e.id, e.eventId)) unknown.append(e.id);
+        if (!events.isEmpty() && unknown.size() == events.size())
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu items"));
         return unknown;
     }
-    bool AboutToShow(int id) { return id == 0 && opening(); }
+    bool AboutToShow(int id) {
+        if (id == 0) return opening();
+        if (!actionOf(id)) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such menu item"));
+        return false;
+    }
+    // The ids whose layout must be read again, and the ids not known.
     QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
         QList<int> update;
         for (int id : ids) {
             if (id == 0) {
-                if (opening()) update.append(0);
+                if (opening() && !update.contains(0)) update.append(0);
             } else if (!actionOf(id)) idErrors.append(id);
         }
         return update;
@@ -400,10 +419,24 @@ protected:
     }
 
 private:
+    // A new revision only when what the panel draws changed: a handler may
+    // set an item's state back and forth as it builds the menu.
     void publish() {
         changed_.stop();
+        QVariantList now = drawn();
+        if (now == published_) return;
+        published_ = std::move(now);
         ++revision_;
         emit LayoutUpdated(revision_, 0);
+    }
+    // Everything of the items that their properties are made from.
+    QVariantList drawn() {
+        QVariantList out;
+        if (menu_)
+            for (QAction* a : menu_->actions())
+                out.append(QVariantList{idOf(a), a->isSeparator(), a->text(), a->isEnabled(), a->isVisible(),
+                                        a->isIconVisibleInMenu(), a->icon().cacheKey()});
+        return out;
     }
     // The menu's own "about to show" (it may change the items); whether
     // the panel must read the layout again.
@@ -433,16 +466,22 @@ private:
         if (it != ids_.constEnd()) return it.value();
         const int id = nextId_++;
         ids_.insert(a, id);
-        actions_.insert(id, a);
-        connect(a, &QObject::destroyed, this, [this, a, id] {
-            ids_.remove(a);
-            actions_.remove(id);
-        });
+        connect(a, &QObject::destroyed, this, [this, a] { ids_.remove(a); });
         return id;
     }
-    QAction* actionOf(int id) const {
-        QAction* a = actions_.value(id);
-        return a && menu_ && menu_->actions().contains(a) ? a : nullptr;
+    // Any item the menu holds, also one the panel has not read yet.
+    QAction* actionOf(int id) {
+        if (id > 0 && menu_)
+            for (QAction* a : menu_->actions())
+                if (idOf(a) == id) return a;
+        return nullptr;
+    }
+    static QVariantMap rootProperties() { return {{QStringLiteral("children-display"), QStringLiteral("submenu")}}; }
+    // The root (0) or an item the menu holds; nothing for another id.
+    std::optional<QVariantMap> itemProperties(int id) {
+        if (id == 0) return rootProperties();
+        if (QAction* a = actionOf(id)) return propertiesOf(a);
+        return std::nullopt;
     }
     static QVariantMap propertiesOf(QAction* a) {
         QVariantMap p;
@@ -468,9 +507,9 @@ private:
     QPointer<QMenu> menu_;
     QTimer changed_;
     uint revision_ = 1;
+    QVariantList published_;
     int nextId_ = 1;
     QHash<QAction*, int> ids_;
-    QHash<int, QPointer<QAction>> actions_;
 };
 
 StatusNotifierItem::StatusNotifierItem(QObject* owner) : QObject(owner) {

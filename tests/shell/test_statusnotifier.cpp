@@ -13,6 +13,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -82,7 +84,8 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.file(QStringLiteral("config")));
         env.insert(QStringLiteral("REGISTRY_STORE_DIR"), folder.file(QStringLiteral("reg")));
         for (QProcess* p : {&watcher, &organiser, &tray, &bells}) p->setProcessEnvironment(env);
-        organiser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Kept, to be read for QtDBus's warnings at the end.
+        organiser.setStandardErrorFile(folder.file(QStringLiteral("organiser.err")));
         watcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
         // The program keeps its files beside itself: a copy in the test's folder.
@@ -96,6 +99,20 @@ protected:
         host = QDBusConnection(QString());
         QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
         for (QProcess* p : {&organiser, &bells, &watcher, &tray, &bus}) testing_support::XDesktop::stop(*p);
+        checkStandardError();
+    }
+
+    // What the organiser wrote on standard error holds no warning of
+    // QtDBus (a method it did not export, a type it could not send); shown
+    // whenever the test fails.
+    void checkStandardError() {
+        QFile file(folder.file(QStringLiteral("organiser.err")));
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QString text = QString::fromLocal8Bit(file.readAll());
+        static const QRegularExpression dbus(QStringLiteral(R"(QDBus|Skipped method|[Uu]nregistered|D-Bus|dbus)"));
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(dbus)) ADD_FAILURE() << "the organiser warned: " << line.toStdString();
+        if (HasFailure() && !text.isEmpty()) std::cerr << "the organiser's standard error:\n" << text.toStdString();
     }
 
     // A session bus of the test's own, from a configuration of its own.
@@ -414,6 +431,293 @@ TEST_F(StatusNotifierTray, HostSignalsFromAnotherConnectionDoNotHoldTheItemUp) {
     EXPECT_LT(clock.elapsed(), 1000) << "the item answered after " << clock.elapsed() << " ms";
     EXPECT_TRUE(lineOf(watcher, QStringLiteral("item "), 1000).isEmpty()) << "the item registered again";
     EXPECT_EQ(organiser.state(), QProcess::Running);
+}
+
+// One event of the menu's EventGroup, as a panel sends it: a(isvu).
+struct GroupEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data{0};
+    uint timestamp = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& a, const GroupEvent& e) {
+    a.beginStructure();
+    a << e.id << e.eventId << e.data << e.timestamp;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, GroupEvent& e) {
+    a.beginStructure();
+    a >> e.id >> e.eventId >> e.data >> e.timestamp;
+    a.endStructure();
+    return a;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(GroupEvent)
+
+namespace {
+
+const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString kAbout = QStringLiteral("Kestrova - Informacje");
+const QString kEnd = QStringLiteral("Zakończ");
+
+// The menu as panels built on libdbusmenu-glib use it (xfce4-panel's status
+// tray among them): through that library's own client (dbusmenu_peer),
+// and by the group calls it makes.
+class StatusNotifierMenu : public StatusNotifierTray {
+protected:
+    void SetUp() override {
+        StatusNotifierTray::SetUp();
+        qDBusRegisterMetaType<GroupEvent>();
+        qDBusRegisterMetaType<QList<GroupEvent>>();
+        peer.setProcessEnvironment(env);
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    void TearDown() override {
+        testing_support::XDesktop::stop(peer);
+        readPeer();
+        for (const QString& line : said)
+            if (line.startsWith(QLatin1String("warning ")) || line.startsWith(QLatin1String("unknown ")))
+                ADD_FAILURE() << "the panel's client: " << line.toStdString();
+        StatusNotifierTray::TearDown();
+    }
+
+    // The item's menu, as the panel finds it; its entries once it is read.
+    void startPeer(const QString& item) {
+#ifndef DBUSMENU_PEER
+        (void)item;
+        FAIL() << "libdbusmenu-glib-dev is not installed (scripts/dev installs it)";
+#else
+        const QString path = property(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        ASSERT_FALSE(path.isEmpty()) << "the item names no menu";
+        peer.start(QStringLiteral(DBUSMENU_PEER), {item, path});
+        ASSERT_TRUE(peer.waitForStarted(10000));
+        ASSERT_FALSE(peerSays(QStringLiteral("ready"), 30000).isEmpty()) << "the client never got the menu";
+        for (const QString& line : said)
+            if (line.startsWith(QLatin1String("entry "))) peerEntries << line.section(QLatin1Char(' '), 2);
+#endif
+    }
+    void readPeer() {
+        while (peer.canReadLine()) said << QString::fromUtf8(peer.readLine()).trimmed();
+    }
+    // Tells the client to act; what it says then is looked at from here on.
+    void tell(const QString& command) {
+        mark = said.size();
+        peer.write((command + QLatin1Char('\n')).toUtf8());
+        peer.waitForBytesWritten(5000);
+    }
+    // The first line since the last command that starts with prefix.
+    QString peerSays(const QString& prefix, int ms) {
+        QString found;
+        waitFor(
+            [&] {
+                peer.waitForReadyRead(20);
+                readPeer();
+                for (qsizetype k = mark; found.isEmpty() && k < said.size(); ++k)
+                    if (said[k].startsWith(prefix)) found = said[k];
+                return !found.isEmpty();
+            },
+            ms, 10);
+        return found;
+    }
+    // The panel's menu shown, as its menu maps: about-to-show and "opened".
+    void openMenu() {
+        tell(QStringLiteral("open"));
+        EXPECT_FALSE(peerSays(QStringLiteral("shown"), 20000).isEmpty()) << "about-to-show was not answered";
+        EXPECT_EQ(peerSays(QStringLiteral("event 0 opened"), 20000).toStdString(), "event 0 opened ok");
+    }
+    void closeMenu() {
+        tell(QStringLiteral("close"));
+        EXPECT_EQ(peerSays(QStringLiteral("event 0 closed"), 20000).toStdString(), "event 0 closed ok");
+    }
+    void clickEntry(const QString& label) {
+        tell(QStringLiteral("click ") + label);
+        const QString answer = peerSays(QStringLiteral("event "), 20000);
+        EXPECT_TRUE(answer.endsWith(QLatin1String(" clicked ok")))
+            << label.toStdString() << ": " << answer.toStdString();
+    }
+
+    QDBusMessage menuCall(const QString& item, const QString& method, const QVariantList& args) {
+        return call(item, menuPath, kMenu, method, args);
+    }
+    static QVariant groupOf(const QList<GroupEvent>& events) { return QVariant::fromValue(events); }
+
+    QProcess peer;
+    QStringList said, peerEntries;
+    qsizetype mark = 0;
+};
+
+// As xfce4-panel drives the menu: opened, closed with Esc, opened again and
+// an entry clicked; "Kestrova - Informacje" opens its window, then after
+// the same again "Zakończ" ends the organiser in order.
+TEST_F(StatusNotifierMenu, ClicksThroughTheLibdbusmenuClientReachTheOrganiser) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    ASSERT_NO_FATAL_FAILURE(startPeer(item));
+    ASSERT_TRUE(peerEntries.contains(kAbout) && peerEntries.contains(kEnd)) << peerEntries.join(u'|').toStdString();
+
+    openMenu();
+    closeMenu();
+    openMenu();
+    clickEntry(kAbout);
+    closeMenu();
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(kAbout).size() == 1; }, 30000)) << "the about window did not open";
+
+    openMenu();
+    closeMenu();
+    openMenu();
+    clickEntry(kEnd);
+    ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(organiser.exitCode(), 0);
+}
+
+// EventGroup and AboutToShowGroup called directly: each event or opening
+// acts as its single form; the ids not known come back, and an EventGroup
+// that knows none is an error. The root (0) has its properties in every
+// call that reads them, and the interface holds every method of the
+// protocol with its arguments.
+TEST_F(StatusNotifierMenu, GroupCallsActAsTheirSingleFormsAndTheRootHasItsProperties) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    const std::vector<Entry> entries = layout(item);
+    const QString calculations = QStringLiteral("Kestrova - Kalkulacje");
+    const int about = idOf(entries, kAbout), calc = idOf(entries, calculations);
+    ASSERT_GT(about, 0);
+    ASSERT_GT(calc, 0);
+
+    const QDBusMessage intro =
+        call(item, menuPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    ASSERT_EQ(intro.arguments().size(), 1) << intro.errorMessage().toStdString();
+    const QString xml = intro.arguments().constFirst().toString();
+    const struct {
+        const char* method;
+        QStringList in, out;
+    } methods[] = {
+        {"GetLayout", {"i", "i", "as"}, {"u", "(ia{sv}av)"}},
+        {"GetGroupProperties", {"ai", "as"}, {"a(ia{sv})"}},
+        {"GetProperty", {"i", "s"}, {"v"}},
+        {"Event", {"i", "s", "v", "u"}, {}},
+        {"EventGroup", {"a(isvu)"}, {"ai"}},
+        {"AboutToShow", {"i"}, {"b"}},
+        {"AboutToShowGroup", {"ai"}, {"ai", "ai"}},
+    };
+    static const QRegularExpression arg(
+        QStringLiteral(R"re(<arg\b[^>]*\btype="([^"]+)"[^>]*\bdirection="(in|out)")re"));
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.method);
+        const QString open = QStringLiteral("<method name=\"%1\">").arg(QLatin1String(m.method));
+        const qsizetype from = xml.indexOf(open);
+        EXPECT_GE(from, 0) << "not exported";
+        if (from < 0) continue;
+        const QString block = xml.mid(from, xml.indexOf(QStringLiteral("</method>"), from) - from);
+        QStringList in, out;
+        for (auto it = arg.globalMatch(block); it.hasNext();) {
+            const auto match = it.next();
+            (match.captured(2) == QLatin1String("in") ? in : out) << match.captured(1);
+        }
+        EXPECT_EQ(in, m.in);
+        EXPECT_EQ(out, m.out);
+    }
+
+    const struct {
+        const char* what;
+        QList<GroupEvent> events;
+        QList<int> unknown; // the answer
+        bool error;         // none known
+    } groups[] = {
+        {"opened with an unknown id", {{0, QStringLiteral("opened")}, {999, QStringLiteral("clicked")}}, {999}, false},
+        {"none known", {{998, QStringLiteral("clicked")}, {999, QStringLiteral("opened")}}, {}, true},
+        {"empty", {}, {}, false},
+        {"a click among them",
+         {{0, QStringLiteral("opened")},
+          {997, QStringLiteral("hovered")},
+          {calc, QStringLiteral("clicked")},
+          {0, QStringLiteral("closed")}},
+         {997},
+         false},
+    };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.what);
+        const QDBusMessage r = menuCall(item, QStringLiteral("EventGroup"), {groupOf(g.events)});
+        if (g.error) {
+            EXPECT_EQ(r.errorName(), kInvalidArgs) << r.errorMessage().toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+        ASSERT_EQ(r.arguments().size(), 1);
+        EXPECT_EQ(qdbus_cast<QList<int>>(r.arguments().constFirst()), g.unknown);
+    }
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(calculations).size() == 1; }, 30000))
+        << "the click in the group did not open the window";
+
+    // The menu did not change: no update is asked for.
+    const struct {
+        QList<int> ids;
+        QList<int> unknown;
+    } openings[] = {{{0, about, 999}, {999}}, {{998}, {998}}, {{}, {}}, {{0, 0}, {}}};
+    for (const auto& o : openings) {
+        const QDBusMessage r = menuCall(item, QStringLiteral("AboutToShowGroup"), {QVariant::fromValue(o.ids)});
+        ASSERT_EQ(r.arguments().size(), 2) << r.errorMessage().toStdString();
+        EXPECT_EQ(qdbus_cast<QList<int>>(r.arguments().at(0)), QList<int>());
+        EXPECT_EQ(qdbus_cast<QList<int>>(r.arguments().at(1)), o.unknown);
+    }
+    const QDBusMessage shown = menuCall(item, QStringLiteral("AboutToShow"), {about});
+    ASSERT_EQ(shown.arguments().size(), 1) << shown.errorMessage().toStdString();
+    EXPECT_FALSE(shown.arguments().constFirst().toBool());
+    EXPECT_EQ(menuCall(item, QStringLiteral("AboutToShow"), {999}).errorName(), kInvalidArgs);
+    EXPECT_EQ(menuCall(item, QStringLiteral("Event"),
+                       {999, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u})
+                  .errorName(),
+              kInvalidArgs);
+
+    // The root's properties, as GetLayout gives them.
+    const QDBusMessage root = menuCall(item, QStringLiteral("GetProperty"), {0, QStringLiteral("children-display")});
+    ASSERT_EQ(root.arguments().size(), 1) << root.errorMessage().toStdString();
+    EXPECT_EQ(root.arguments().constFirst().value<QDBusVariant>().variant().toString(), QStringLiteral("submenu"));
+    const QDBusMessage label = menuCall(item, QStringLiteral("GetProperty"), {about, QStringLiteral("label")});
+    ASSERT_EQ(label.arguments().size(), 1) << label.errorMessage().toStdString();
+    EXPECT_EQ(label.arguments().constFirst().value<QDBusVariant>().variant().toString(), kAbout);
+    EXPECT_EQ(menuCall(item, QStringLiteral("GetProperty"), {999, QStringLiteral("label")}).errorName(), kInvalidArgs);
+
+    const struct {
+        QList<int> ids;
+        QList<int> answered;
+    } reads[] = {{{0, about, 999}, {0, about}}, {{0}, {0}}, {{}, {}}};
+    for (const auto& read : reads) {
+        const QDBusMessage r =
+            menuCall(item, QStringLiteral("GetGroupProperties"), {QVariant::fromValue(read.ids), QStringList()});
+        ASSERT_EQ(r.arguments().size(), 1) << r.errorMessage().toStdString();
+        QList<int> answered;
+        QVariantMap rootProperties;
+        const QDBusArgument list = r.arguments().constFirst().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            int id = -1;
+            QVariantMap properties;
+            list.beginStructure();
+            list >> id >> properties;
+            list.endStructure();
+            answered << id;
+            if (id == 0) rootProperties = properties;
+        }
+        list.endArray();
+        if (read.ids.isEmpty()) {
+            // No ids: every item, the root first.
+            EXPECT_EQ(answered.size(), static_cast<qsizetype>(entries.size()) + 1);
+            EXPECT_EQ(answered.value(0, -1), 0);
+        } else {
+            EXPECT_EQ(answered, read.answered);
+        }
+        EXPECT_EQ(rootProperties.value(QStringLiteral("children-display")).toString(), QStringLiteral("submenu"));
+    }
 }
 
 } // namespace
