@@ -12,11 +12,13 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -477,7 +479,7 @@ protected:
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     void TearDown() override {
-        testing_support::XDesktop::stop(peer);
+        for (QProcess* p : {&peer, &panel, &xfconf}) testing_support::XDesktop::stop(*p);
         readPeer();
         for (const QString& line : said)
             if (line.startsWith(QLatin1String("warning ")) || line.startsWith(QLatin1String("unknown ")))
@@ -545,7 +547,88 @@ protected:
     }
     static QVariant groupOf(const QList<GroupEvent>& events) { return QVariant::fromValue(events); }
 
-    QProcess peer;
+    // xfce4-panel with its status tray alone, along the top edge, icons
+    // 30 pixels high; its settings daemon on the test's bus.
+    void startXfcePanel() {
+        const QString daemon = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd");
+        if (QStandardPaths::findExecutable(QStringLiteral("xfce4-panel")).isEmpty() || !QFile::exists(daemon))
+            FAIL() << "xfce4-panel or xfconf is not installed (scripts/dev installs them)";
+        const QString channels = folder.file(QStringLiteral("config/xfce4/xfconf/xfce-perchannel-xml"));
+        ASSERT_TRUE(QDir().mkpath(channels));
+        QFile config(channels + QStringLiteral("/xfce4-panel.xml"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray">
+      <property name="square-icons" type="bool" value="true"/>
+    </property>
+  </property>
+</channel>
+)");
+        config.close();
+        QProcessEnvironment panelEnv = env;
+        panelEnv.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        for (QProcess* p : {&xfconf, &panel}) {
+            p->setProcessEnvironment(panelEnv);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+        }
+        xfconf.start(daemon, {});
+        ASSERT_TRUE(xfconf.waitForStarted(10000));
+        ASSERT_TRUE(
+            waitFor([&] { return host.interface()->isServiceRegistered(QStringLiteral("org.xfce.Xfconf")); }, 30000))
+            << "xfconfd did not start";
+        panel.start(QStringLiteral("xfce4-panel"), {});
+        ASSERT_TRUE(panel.waitForStarted(10000));
+        ASSERT_TRUE(waitFor(
+            [&] { return host.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")); },
+            60000))
+            << "the panel's status tray did not start: " << panel.readAll().toStdString();
+    }
+    // The middle of the icon the status tray drew, or a null point.
+    QPoint xfceIcon() {
+        static const QRegularExpression plug(QStringLiteral(
+            R"re("wrapper-2\.0": \("wrapper-2\.0" "Wrapper-2\.0"\)\s+(\d+)x30\+-?\d+\+-?\d+\s+\+(\d+)\+(\d+))re"));
+        for (auto it = plug.globalMatch(
+                 desktop->run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+             it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1).toInt() >= 20)
+                return QPoint(m.captured(2).toInt() + m.captured(1).toInt() / 2, m.captured(3).toInt() + 15);
+        }
+        return {};
+    }
+    int panelWindows() {
+        return desktop
+            ->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--classname"), QStringLiteral("wrapper|xfce4-panel")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    }
+    // A right click on the icon; true once the menu is on the screen.
+    bool openXfceMenu(const QPoint& icon) {
+        const int before = panelWindows();
+        desktop->run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
+                      QStringLiteral("click"), QStringLiteral("3")});
+        return waitFor([&] { return panelWindows() > before; }, 10000);
+    }
+    void keys(const QStringList& names) {
+        desktop->run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names);
+    }
+
+    QProcess peer, xfconf, panel;
     QStringList said, peerEntries;
     qsizetype mark = 0;
 };
@@ -718,6 +801,32 @@ TEST_F(StatusNotifierMenu, GroupCallsActAsTheirSingleFormsAndTheRootHasItsProper
         }
         EXPECT_EQ(rootProperties.value(QStringLiteral("children-display")).toString(), QStringLiteral("submenu"));
     }
+}
+
+// The same on xfce4-panel itself: its menu opened with a right click on
+// the icon, closed with Esc and opened again; "Kestrova - Informacje" picked
+// with the keys opens its window, and "Zakończ" ends the organiser.
+TEST_F(StatusNotifierMenu, OnXfcePanelTheMenuOpensTheAboutWindowAndEndsTheOrganiser) {
+    ASSERT_NO_FATAL_FAILURE(startXfcePanel());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    QPoint icon;
+    ASSERT_TRUE(waitFor([&] { return !(icon = xfceIcon()).isNull(); }, 60000)) << "the panel drew no icon";
+    const int shown = panelWindows();
+
+    ASSERT_TRUE(openXfceMenu(icon)) << "no menu";
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return panelWindows() == shown; }, 10000)) << "Esc did not close the menu";
+    ASSERT_TRUE(openXfceMenu(icon)) << "no menu the second time";
+    // The first entry, then the next one shown: "Kestrova - Informacje".
+    keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(kAbout).size() == 1; }, 30000)) << "the about window did not open";
+
+    ASSERT_TRUE(waitFor([&] { return panelWindows() == shown; }, 10000)) << "the menu stayed open";
+    ASSERT_TRUE(openXfceMenu(icon)) << "no menu the third time";
+    keys({QStringLiteral("Up"), QStringLiteral("Return")}); // the last entry: "Zakończ"
+    ASSERT_TRUE(organiser.waitForFinished(30000)) << "the organiser did not end";
+    EXPECT_EQ(organiser.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(organiser.exitCode(), 0);
 }
 
 } // namespace
