@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -676,6 +677,19 @@ TEST_F(StatusNotifierMenu, GroupCallsActAsTheirSingleFormsAndTheRootHasItsProper
     ASSERT_GT(about, 0);
     ASSERT_GT(calc, 0);
 
+    // What panels read of the objects besides: each is answered (and the
+    // organiser's standard error is looked at when the test ends).
+    for (const QString& path : {QStringLiteral("/"), QStringLiteral("/StatusNotifierItem"), menuPath}) {
+        const QDBusMessage r =
+            call(item, path, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+        EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << path.toStdString() << ": " << r.errorMessage().toStdString();
+    }
+    for (const auto& [path, iface] :
+         {std::pair{QStringLiteral("/StatusNotifierItem"), kItem}, std::pair{menuPath, kMenu}}) {
+        const QDBusMessage r =
+            call(item, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"), {iface});
+        EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << path.toStdString() << ": " << r.errorMessage().toStdString();
+    }
     const QDBusMessage intro =
         call(item, menuPath, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
     ASSERT_EQ(intro.arguments().size(), 1) << intro.errorMessage().toStdString();
@@ -801,6 +815,35 @@ TEST_F(StatusNotifierMenu, GroupCallsActAsTheirSingleFormsAndTheRootHasItsProper
         }
         EXPECT_EQ(rootProperties.value(QStringLiteral("children-display")).toString(), QStringLiteral("submenu"));
     }
+}
+
+// The start-up reminder shown modally: clicks through the panel's client
+// are answered but open nothing until it is closed, as on any tray.
+TEST_F(StatusNotifierMenu, TheLibdbusmenuClientOpensNothingBehindTheModalStartUpReminder) {
+    settings("[Terminy]\r\nZAKRES=3\r\nAUTOTERMINY=1\r\n");
+    folder.write(QStringLiteral("Kestrova.term"), terminy::ZbudujLinie({"31.12.2030", "Daleko", "", ""}) + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    const QString reminder = QStringLiteral("Kestrova - Terminy");
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(reminder).size() == 1; }, 60000)) << "no start-up reminder";
+    ASSERT_NO_FATAL_FAILURE(startPeer(item));
+
+    openMenu();
+    clickEntry(kAbout);
+    closeMenu();
+    QThread::msleep(3000);
+    EXPECT_TRUE(windowsNamed(kAbout).isEmpty()) << "opened behind the modal reminder";
+
+    const QString id = windowsNamed(reminder).value(0);
+    desktop->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id,
+                                             QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(reminder).isEmpty(); }, 30000)) << "the reminder did not close";
+    openMenu();
+    clickEntry(kAbout);
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(kAbout).size() == 1; }, 30000))
+        << "the menu did not work after the reminder";
 }
 
 // The same on xfce4-panel itself: its menu opened with a right click on
