@@ -547,6 +547,9 @@ protected:
         return call(item, menuPath, kMenu, method, args);
     }
     static QVariant groupOf(const QList<GroupEvent>& events) { return QVariant::fromValue(events); }
+    // Compared as vectors: Qt's own comparison of empty lists is not defined.
+    static std::vector<int> ids(const QList<int>& list) { return {list.begin(), list.end()}; }
+    static std::vector<int> ids(const QVariant& answer) { return ids(qdbus_cast<QList<int>>(answer)); }
 
     // xfce4-panel with its status tray alone, along the top edge, icons
     // 30 pixels high; its settings daemon on the test's bus.
@@ -750,7 +753,7 @@ TEST_F(StatusNotifierMenu, GroupCallsActAsTheirSingleFormsAndTheRootHasItsProper
         }
         ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
         ASSERT_EQ(r.arguments().size(), 1);
-        EXPECT_EQ(qdbus_cast<QList<int>>(r.arguments().constFirst()), g.unknown);
+        EXPECT_EQ(ids(r.arguments().constFirst()), ids(g.unknown));
     }
     EXPECT_TRUE(waitFor([&] { return windowsNamed(calculations).size() == 1; }, 30000))
         << "the click in the group did not open the window";
@@ -763,8 +766,8 @@ TEST_F(StatusNotifierMenu, GroupCallsActAsTheirSingleFormsAndTheRootHasItsProper
     for (const auto& o : openings) {
         const QDBusMessage r = menuCall(item, QStringLiteral("AboutToShowGroup"), {QVariant::fromValue(o.ids)});
         ASSERT_EQ(r.arguments().size(), 2) << r.errorMessage().toStdString();
-        EXPECT_EQ(qdbus_cast<QList<int>>(r.arguments().at(0)), QList<int>());
-        EXPECT_EQ(qdbus_cast<QList<int>>(r.arguments().at(1)), o.unknown);
+        EXPECT_TRUE(ids(r.arguments().at(0)).empty());
+        EXPECT_EQ(ids(r.arguments().at(1)), ids(o.unknown));
     }
     const QDBusMessage shown = menuCall(item, QStringLiteral("AboutToShow"), {about});
     ASSERT_EQ(shown.arguments().size(), 1) << shown.errorMessage().toStdString();
