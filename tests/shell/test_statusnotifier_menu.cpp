@@ -229,7 +229,9 @@ TEST_F(StatusNotifierMenuObject, AnUpdateIsAskedForOnlyWhenTheDrawnMenuChanged) 
             EXPECT_EQ(labels, c.labels);
             EXPECT_EQ(revision != before, c.update);
             ASSERT_EQ(heard.revisions.size(), c.update ? 1 : 0);
-            if (c.update) EXPECT_EQ(heard.revisions.constFirst(), revision);
+            if (c.update) {
+                EXPECT_EQ(heard.revisions.constFirst(), revision);
+            }
         }
     }
 }
