@@ -554,8 +554,14 @@ protected:
     // xfce4-panel with its status tray alone, along the top edge, icons
     // 30 pixels high; its settings daemon on the test's bus.
     void startXfcePanel() {
-        const QString daemon = QStringLiteral("/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd");
-        if (QStandardPaths::findExecutable(QStringLiteral("xfce4-panel")).isEmpty() || !QFile::exists(daemon))
+        // Where the bus would start it from, had the test's bus activation.
+        QString daemon;
+        QFile service(QStringLiteral("/usr/share/dbus-1/services/org.xfce.Xfconf.service"));
+        if (service.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : service.readAll().split('\n'))
+                if (line.startsWith("Exec=")) daemon = QString::fromLocal8Bit(line.mid(5).trimmed());
+        if (QStandardPaths::findExecutable(QStringLiteral("xfce4-panel")).isEmpty() || daemon.isEmpty() ||
+            !QFile::exists(daemon))
             FAIL() << "xfce4-panel or xfconf is not installed (scripts/dev installs them)";
         const QString channels = folder.file(QStringLiteral("config/xfce4/xfconf/xfce-perchannel-xml"));
         ASSERT_TRUE(QDir().mkpath(channels));
