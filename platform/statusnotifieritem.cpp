@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <optional>
+#include <qpa/qplatformnativeinterface.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcTray, "platform.tray")
@@ -212,6 +213,25 @@ QString labelOf(const QString& text) {
     return out;
 }
 
+// A panel's activation token for the window the click it came with opens:
+// on X11 Qt gives it to the next window shown as its startup id (which
+// also ends the panel's launch feedback); on Wayland Qt reads it from the
+// environment when a window asks to be activated. Empty drops it.
+void useActivationToken(const QString& token) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        const auto function = native ? native->nativeResourceFunctionForIntegration("setstartupid") : nullptr;
+        // Handed out under one type for all; this one takes the id.
+        using SetStartupId = void (*)(const char*);
+        if (function)
+            reinterpret_cast<SetStartupId>(reinterpret_cast<void (*)()>(function))(token.toUtf8().constData());
+    } else if (token.isEmpty()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else {
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    }
+}
+
 QByteArray pngOf(const QIcon& icon) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -231,10 +251,8 @@ bool TrayBlockedByModalWindow() { return QApplication::activeModalWidget() != nu
 
 struct StatusNotifierItem::Bus {
     QString connection; // our own connection's name
-    QString service;    // the bus name the item holds there
-    bool held = false;
-    bool asking = false; // a name asked for, not answered yet
-    QString watcher;     // the watcher it registered with
+    QString service;    // its unique name, the item's
+    QString watcher;    // the watcher it registered with
 };
 
 // org.kde.StatusNotifierItem at /StatusNotifierItem.
@@ -257,6 +275,8 @@ class SniItemObject : public QObject {
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDesc)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ accessibleDesc)
 public:
     explicit SniItemObject(StatusNotifierItem* owner) : QObject(owner), owner_(owner) {}
 
@@ -271,6 +291,8 @@ public:
     SniToolTip toolTip() const { return SniToolTip{QString(), {}, toolTip_, QString()}; }
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const { return QDBusObjectPath(kMenuPath); }
+    // What a screen reader says for the icon: the hint.
+    QString accessibleDesc() const { return title(); }
 
     void setIcon(const QIcon& icon) {
         pixmaps_ = pixmapsOf(icon);
@@ -280,6 +302,16 @@ public:
         toolTip_ = text;
         emit NewToolTip();
         emit NewTitle();
+        // Panels read the icon's description again with the icon.
+        emit NewIcon();
+    }
+    void setPopup(QMenu* menu) {
+        if (popup) disconnect(popup, &QMenu::triggered, this, nullptr);
+        popup = menu;
+        // A token a menu click left unused is not kept for a later window;
+        // dropped once the item's own handlers (connected later) ran.
+        if (popup)
+            connect(popup, &QMenu::triggered, this, [this] { QTimer::singleShot(0, this, &SniItemObject::dropToken); });
     }
     QPointer<QMenu> popup;
 
@@ -289,9 +321,16 @@ public slots:
     void Activate(int, int) {
         QTimer::singleShot(0, this, [this] {
             if (!modalShown() && owner_->OnActivate) owner_->OnActivate();
+            dropToken();
         });
     }
-    void SecondaryActivate(int, int) {}
+    void SecondaryActivate(int, int) { QTimer::singleShot(0, this, &SniItemObject::dropToken); }
+    // Sent before Activate and before a menu click: the window that click
+    // opens is shown with it, so that the desktop lets it take the focus.
+    void ProvideXdgActivationToken(const QString& token) {
+        token_ = token;
+        useActivationToken(token);
+    }
     void ContextMenu(int x, int y) {
         QTimer::singleShot(0, this, [this, x, y] {
             if (!modalShown() && popup) popup->popup(QPoint(x, y));
@@ -309,9 +348,16 @@ signals:
     void NewMenu();
 
 private:
+    void dropToken() {
+        if (token_.isEmpty()) return;
+        token_.clear();
+        useActivationToken({});
+    }
+
     StatusNotifierItem* owner_;
     SniPixmaps pixmaps_;
     QString toolTip_;
+    QString token_;
 };
 
 // com.canonical.dbusmenu at /MenuBar: the popup menu's items, each by an
@@ -527,85 +573,16 @@ void StatusNotifierItem::SetIcon(const QIcon& icon) { item_->setIcon(icon); }
 void StatusNotifierItem::SetToolTip(const QString& text) { item_->setToolTip(text); }
 
 void StatusNotifierItem::SetMenu(QMenu* menu) {
-    item_->popup = menu;
+    item_->setPopup(menu);
     menu_->setMenu(menu);
 }
 
 void StatusNotifierItem::Register(const QString& watcher) {
-    wanted_ = watcher;
-    if (watcher.isEmpty() || !openBus()) return;
-    if (bus_->held) announce();
-    else requestName(1);
-}
-
-bool StatusNotifierItem::openBus() {
-    if (bus_) return true;
-    // A connection of its own, made once: Qt's own tray icon, were it ever
-    // made with a panel running, would put its item on the shared one.
-    static int made = 0;
-    auto bus = std::make_unique<Bus>();
-    bus->connection = QStringLiteral("plat-status-notifier-%1").arg(++made);
-    QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus->connection);
-    const auto what =
-        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
-    if (!own.isConnected() || !own.registerObject(kItemPath, item_, what) ||
-        !own.registerObject(kMenuPath, menu_, what)) {
-        qCWarning(lcTray) << "the status-notifier item could not be put on the session bus";
-        QDBusConnection::disconnectFromBus(bus->connection);
-        return false;
-    }
-    bus_ = std::move(bus);
-    return true;
-}
-
-// The item's own bus name, asked for without waiting: the first of
-// org.kde.StatusNotifierItem-<pid>-<n> that nobody holds.
-void StatusNotifierItem::requestName(int n) {
-    if (bus_->asking) return;
-    bus_->asking = true;
-    const QString name =
-        QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
-    call << name << 4u; // do not queue
-    auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, this, [this, name, n](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        if (!bus_) return;
-        bus_->asking = false;
-        const QDBusMessage reply = w->reply();
-        const uint answer = reply.arguments().value(0).toUInt();
-        if (reply.type() == QDBusMessage::ReplyMessage && (answer == 1 || answer == 4)) { // primary or already owner
-            bus_->held = true;
-            bus_->service = name;
-            if (wanted_.isEmpty()) releaseName();
-            else announce();
-        } else if (reply.type() == QDBusMessage::ReplyMessage && answer == 3 && n < 64) { // taken
-            requestName(n + 1);
-        } else {
-            qCWarning(lcTray) << "the status-notifier item got no bus name:" << reply.errorMessage();
-        }
-    });
-}
-
-void StatusNotifierItem::releaseName() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReleaseName"));
-    call << bus_->service;
-    QDBusConnection(bus_->connection).send(call);
-    bus_->held = false;
-    bus_->service.clear();
-    bus_->watcher.clear();
-}
-
-// To the watcher by its unique name: a watcher that replaced it meanwhile
-// is followed again and gets its own registration.
-void StatusNotifierItem::announce() {
-    if (wanted_.isEmpty() || bus_->watcher == wanted_) return;
-    bus_->watcher = wanted_;
-    QDBusMessage call = QDBusMessage::createMethodCall(wanted_, kStatusNotifierWatcherPath, kStatusNotifierWatcher,
+    if (watcher.isEmpty() || !openBus() || bus_->watcher == watcher) return;
+    bus_->watcher = watcher;
+    // To the watcher by its unique name: a watcher that replaced it meanwhile
+    // is followed again and gets its own registration.
+    QDBusMessage call = QDBusMessage::createMethodCall(watcher, kStatusNotifierWatcherPath, kStatusNotifierWatcher,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << bus_->service;
     // Not waited for: the watcher may read the item before it answers.
@@ -616,16 +593,49 @@ void StatusNotifierItem::announce() {
     });
 }
 
-void StatusNotifierItem::Unregister() {
-    wanted_.clear();
-    // The name given back, the watcher drops the item; one still being
-    // asked for is given back when it comes.
-    if (bus_ && bus_->held) releaseName();
+bool StatusNotifierItem::openBus() {
+    if (bus_) return true;
+    // A connection of its own: closing it takes the item off at once, and
+    // Qt's own tray icon, were it ever made with a panel running, would put
+    // its item on the shared one.
+    static int made = 0;
+    auto bus = std::make_unique<Bus>();
+    bus->connection = QStringLiteral("plat-status-notifier-%1").arg(++made);
+    QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, bus->connection);
+    const auto what =
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties;
+    // Known by the connection's unique name alone, as Qt's own items are.
+    // GNOME's AppIndicator watches a well-known name an item registers with,
+    // and when its first word that the name is there comes after its first
+    // read of the item, it forgets Id and Menu and never reads them again:
+    // it draws nothing, or "•••". A unique name also never comes back, so no
+    // panel sees an item's name change owner under it.
+    if (own.isConnected() && own.registerObject(kItemPath, item_, what) && own.registerObject(kMenuPath, menu_, what))
+        bus->service = own.baseService();
+    if (bus->service.isEmpty()) {
+        qCWarning(lcTray) << "the status-notifier item could not be put on the session bus";
+        QDBusConnection::disconnectFromBus(bus->connection);
+        return false;
+    }
+    bus_ = std::move(bus);
+    return true;
 }
 
-bool StatusNotifierItem::Registered() const { return bus_ && bus_->held && !wanted_.isEmpty(); }
+void StatusNotifierItem::WatcherGone() {
+    // The item stays on its connection: a panel that starts again gets it
+    // under the name it had, which no panel has seen change owner.
+    if (bus_) bus_->watcher.clear();
+}
 
-QString StatusNotifierItem::Service() const { return bus_ && bus_->held ? bus_->service : QString(); }
+void StatusNotifierItem::Unregister() {
+    if (!bus_) return;
+    QDBusConnection::disconnectFromBus(bus_->connection);
+    bus_.reset();
+}
+
+bool StatusNotifierItem::Registered() const { return bus_ && !bus_->watcher.isEmpty(); }
+
+QString StatusNotifierItem::Service() const { return bus_ ? bus_->service : QString(); }
 
 } // namespace plat
 

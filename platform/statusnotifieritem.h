@@ -42,24 +42,21 @@ public:
 
     // Puts the item on the session bus, if it is not there yet, and
     // registers it with the panel's watcher of that unique bus name, again
-    // when the watcher is a new one. Waits for nothing: the bus name and the
-    // registration are asked for and taken when answered.
+    // when the watcher is a new one. The registration is not waited for.
     void Register(const QString& watcher);
-    // Takes the item off the bus: the panel drops it.
+    // The watcher left the bus: the next one gets the item again.
+    void WatcherGone();
+    // Takes the item off the bus: a watcher still running drops it.
     void Unregister();
     bool Registered() const;
-    // The bus name the item holds while registered (tests).
+    // The unique bus name the item is known by while on the bus (tests).
     QString Service() const;
 
 private:
     bool openBus();
-    void requestName(int n);
-    void releaseName();
-    void announce();
 
     struct Bus;
     std::unique_ptr<Bus> bus_;
-    QString wanted_; // the watcher to be registered with
     SniItemObject* item_;
     SniMenuObject* menu_;
 };

@@ -91,7 +91,8 @@ void TRxTrayIcon::follow() {
         const QDBusMessage reply = w->reply();
         // A watcher that did not answer in the bus's time is still asked.
         const bool late = reply.type() == QDBusMessage::ErrorMessage &&
-                          (w->error().type() == QDBusError::NoReply || w->error().type() == QDBusError::Timeout);
+                          (w->error().type() == QDBusError::NoReply || w->error().type() == QDBusError::Timeout ||
+                           w->error().type() == QDBusError::TimedOut);
         if (again_ || late) {
             follow();
             return;
@@ -104,9 +105,17 @@ void TRxTrayIcon::follow() {
             tray_ = nullptr;
             // The answer comes from the watcher's own connection.
             item_->Register(reply.service());
-        } else {
-            toEmbeddingTray();
+            return;
         }
+        // No watcher on the bus: nobody knows the item. A watcher that hosts
+        // nothing drops it, so that a panel it gets later shows one icon.
+        const QDBusError error = w->error();
+        if (reply.type() == QDBusMessage::ErrorMessage &&
+            (error.type() == QDBusError::ServiceUnknown ||
+             error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")))
+            item_->WatcherGone();
+        else item_->Unregister();
+        if (!tray_) makeNative();
     });
 }
 

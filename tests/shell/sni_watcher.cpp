@@ -2,8 +2,8 @@
 // owns org.kde.StatusNotifierWatcher on the session bus, says it hosts the
 // items and prints a line for each item that registers ("item <service>
 // <path>") or leaves ("gone <service>"), and "ready" once it holds its name.
-// With "--busy MS" it is a panel busy at login: the first time it is asked
-// whether it hosts items, it answers only after MS milliseconds.
+// With "--busy-ms=N" it answers nothing for N ms after taking its name, as a
+// shell still busy starting does.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -42,14 +42,7 @@ public:
         });
     }
     QStringList items() const { return items_; }
-    bool hostRegistered() const {
-        if (busyMs_ > 0) {
-            QThread::msleep(static_cast<unsigned long>(busyMs_));
-            busyMs_ = 0;
-        }
-        return true;
-    }
-    mutable int busyMs_ = 0;
+    bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
 
 public slots:
@@ -89,9 +82,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     Watcher watcher(bus);
-    const QStringList args = app.arguments();
-    if (const qsizetype k = args.indexOf(QStringLiteral("--busy")); k > 0 && k + 1 < args.size())
-        watcher.busyMs_ = args[k + 1].toInt();
     bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                            QDBusConnection::ExportAllProperties);
@@ -102,6 +92,12 @@ int main(int argc, char** argv) {
     }
     emit watcher.StatusNotifierHostRegistered();
     say(QStringLiteral("ready"));
+    for (const QString& arg : app.arguments())
+        if (arg.startsWith(QLatin1String("--busy-ms="))) {
+            // A round trip first: the signal above has left.
+            bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+            QThread::msleep(arg.mid(10).toULong());
+        }
     return app.exec();
 }
 

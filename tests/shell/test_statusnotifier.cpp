@@ -15,6 +15,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -404,7 +405,7 @@ TEST_F(StatusNotifierTray, MenuAndActivationOpenNothingBehindTheModalStartUpRemi
 // still reaches it once it answers, and a click on it opens the contacts
 // (an icon Qt would make in its place meanwhile ignores the panel's click).
 TEST_F(StatusNotifierTray, AWatcherThatAnswersLateStillGetsTheItem) {
-    ASSERT_NO_FATAL_FAILURE(startWatcher({QStringLiteral("--busy"), QStringLiteral("10000")}));
+    ASSERT_NO_FATAL_FAILURE(startWatcher({QStringLiteral("--busy-ms=10000")}));
     ASSERT_NO_FATAL_FAILURE(startOrganiser());
     const QString item = itemRegistered(60000);
     ASSERT_FALSE(item.isEmpty()) << "no item reached a watcher that answered after 10 s";
@@ -882,3 +883,196 @@ TEST_F(StatusNotifierMenu, OnXfcePanelTheMenuOpensTheAboutWindowAndEndsTheOrgani
 }
 
 } // namespace
+
+namespace {
+
+// The item's properties as the status-notifier protocol types them; a
+// panel built on GDBus drops one of another type, and GNOME's AppIndicator
+// draws nothing for an item whose first read lacks Id or Menu.
+const std::vector<std::pair<QString, QString>> kItemProperties = {
+    {QStringLiteral("Category"), QStringLiteral("s")},
+    {QStringLiteral("Id"), QStringLiteral("s")},
+    {QStringLiteral("Title"), QStringLiteral("s")},
+    {QStringLiteral("Status"), QStringLiteral("s")},
+    {QStringLiteral("WindowId"), QStringLiteral("i")},
+    {QStringLiteral("IconThemePath"), QStringLiteral("s")},
+    {QStringLiteral("Menu"), QStringLiteral("o")},
+    {QStringLiteral("ItemIsMenu"), QStringLiteral("b")},
+    {QStringLiteral("IconName"), QStringLiteral("s")},
+    {QStringLiteral("IconPixmap"), QStringLiteral("a(iiay)")},
+    {QStringLiteral("OverlayIconName"), QStringLiteral("s")},
+    {QStringLiteral("OverlayIconPixmap"), QStringLiteral("a(iiay)")},
+    {QStringLiteral("AttentionIconName"), QStringLiteral("s")},
+    {QStringLiteral("AttentionIconPixmap"), QStringLiteral("a(iiay)")},
+    {QStringLiteral("AttentionMovieName"), QStringLiteral("s")},
+    {QStringLiteral("ToolTip"), QStringLiteral("(sa(iiay)ss)")},
+    {QStringLiteral("IconAccessibleDesc"), QStringLiteral("s")},
+    {QStringLiteral("AttentionAccessibleDesc"), QStringLiteral("s")},
+};
+
+// A property's D-Bus signature as QtDBus hands it over.
+QString signatureOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) return v.value<QDBusArgument>().currentSignature();
+    const char* s = QDBusMetaType::typeToSignature(v.metaType());
+    return s ? QString::fromLatin1(s) : QStringLiteral("?");
+}
+
+// Each picture of an a(iiay): its size and whether its bytes fit it.
+std::vector<std::string> badPictures(const QDBusArgument& a) {
+    std::vector<std::string> bad;
+    a.beginArray();
+    while (!a.atEnd()) {
+        int w = 0, h = 0;
+        QByteArray argb;
+        a.beginStructure();
+        a >> w >> h >> argb;
+        a.endStructure();
+        if (w <= 0 || h <= 0 || argb.size() != qsizetype(w) * h * 4)
+            bad.push_back(std::to_string(w) + "x" + std::to_string(h) + " with " + std::to_string(argb.size()));
+    }
+    a.endArray();
+    return bad;
+}
+
+} // namespace
+
+// The panel reads the whole item the moment its name is on the bus, before
+// it registers (GNOME's AppIndicator: GetAll, then Id and Menu again only if
+// they were missing): every property is there with its type, as each read
+// alone, the pictures whole, the accessible description the hint. It
+// registers by that unique name, not a well-known one a panel may watch.
+TEST_F(StatusNotifierTray, EveryPropertyHasItsTypeFromTheMomentTheItemIsOnTheBus) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    organiser.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    // The item's connection is read the moment its unique name is there.
+    QString item;
+    QDBusMessage all;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QString& name : host.interface()->registeredServiceNames().value()) {
+                if (!name.startsWith(QLatin1Char(':')) || name == host.baseService()) continue;
+                QDBusMessage m = QDBusMessage::createMethodCall(name, QStringLiteral("/StatusNotifierItem"),
+                                                                QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                                QStringLiteral("GetAll"));
+                m << kItem;
+                const QDBusMessage r = host.call(m, QDBus::Block, 5000);
+                if (r.type() == QDBusMessage::ReplyMessage) {
+                    item = name;
+                    all = r;
+                }
+            }
+            return !item.isEmpty();
+        },
+        60000, 1))
+        << "the item never came on the bus";
+    QVariantMap read;
+    all.arguments().constFirst().value<QDBusArgument>() >> read;
+
+    for (const auto& [name, signature] : kItemProperties) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(read.contains(name)) << "missing from GetAll";
+        EXPECT_EQ(signatureOf(read.value(name)), signature);
+        const QVariant alone = property(item, name);
+        EXPECT_EQ(signatureOf(alone), signature) << "read alone";
+        if (signature == QLatin1String("a(iiay)")) {
+            EXPECT_EQ(badPictures(read.value(name).value<QDBusArgument>()), std::vector<std::string>{});
+        }
+    }
+    EXPECT_FALSE(read.value(QStringLiteral("Id")).toString().isEmpty());
+    const QString menu = read.value(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    EXPECT_TRUE(menu.startsWith(QLatin1Char('/')) && menu != QLatin1String("/NO_DBUSMENU")) << menu.toStdString();
+    EXPECT_TRUE((QStringList{QStringLiteral("Active"), QStringLiteral("Passive"), QStringLiteral("NeedsAttention")})
+                    .contains(read.value(QStringLiteral("Status")).toString()));
+    EXPECT_EQ(itemRegistered(60000), item) << "registered by another name";
+    EXPECT_EQ(property(item, QStringLiteral("IconAccessibleDesc")).toString(), QStringLiteral("Kestrova"));
+
+    // Nothing QtDBus could not export or marshal on the item.
+    click(item, idOf(layout(item), QStringLiteral("Zakończ")));
+    ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
+    const QStringList errors = QString::fromLocal8Bit(organiser.readAllStandardError()).split(QLatin1Char('\n'));
+    QStringList names;
+    for (const auto& [name, signature] : kItemProperties) names << name;
+    const QRegularExpression aboutTheItem(
+        QStringLiteral(R"(QDBusMarshaller|QDBusArgument|\b(%1)\b)").arg(names.join(QLatin1Char('|'))));
+    for (const QString& line : errors) EXPECT_FALSE(line.contains(aboutTheItem)) << line.toStdString();
+}
+
+// GNOME and Plasma hand the item a token before its activation and before a
+// menu click: the window that click opens is shown with it (on X11 its
+// startup id, which Qt also announces on the root window as the launch's
+// end), and a token not used is not kept for a later window.
+TEST_F(StatusNotifierTray, TheActivationTokenGoesWithTheWindowTheClickOpens) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    QProcess startups;
+    startups.setProcessEnvironment(env);
+    startups.start(QStringLiteral(STARTUP_WATCH), {});
+    ASSERT_FALSE(lineOf(startups, QStringLiteral("ready"), 20000).isEmpty()) << "the startup watch did not start";
+    const auto provide = [&](const QString& token) {
+        const QDBusMessage r = call(item, QStringLiteral("/StatusNotifierItem"), kItem,
+                                    QStringLiteral("ProvideXdgActivationToken"), {token});
+        EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    };
+
+    provide(QStringLiteral("kestrova-test-1_TIME1000"));
+    activate(item);
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(kContacts).size() == 1; }, 30000))
+        << "the contacts window did not open";
+    EXPECT_EQ(lineOf(startups, QStringLiteral("startup "), 10000),
+              QStringLiteral("startup remove: ID=kestrova-test-1_TIME1000"));
+
+    // With the window open the activation opens nothing: the token goes.
+    provide(QStringLiteral("kestrova-test-2_TIME2000"));
+    activate(item);
+    QThread::msleep(1500);
+    const std::vector<Entry> entries = layout(item);
+    provide(QStringLiteral("kestrova-test-3_TIME3000"));
+    click(item, idOf(entries, QStringLiteral("Kestrova - Informacje")));
+    ASSERT_TRUE(waitFor([&] { return windowsNamed(QStringLiteral("Kestrova - Informacje")).size() == 1; }, 30000))
+        << "the information window did not open";
+    EXPECT_EQ(lineOf(startups, QStringLiteral("startup "), 10000),
+              QStringLiteral("startup remove: ID=kestrova-test-3_TIME3000"));
+    testing_support::XDesktop::stop(startups);
+}
+
+// A shell still busy starting answers the item's question whether it hosts
+// items only after seconds: the item waits for it and registers once, and
+// no icon of Qt's own comes and goes there meanwhile (GNOME's AppIndicator,
+// reading both, kept neither).
+TEST_F(StatusNotifierTray, APanelBusyStartingGetsTheItemOnce) {
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    ASSERT_NO_FATAL_FAILURE(startWatcher({QStringLiteral("--busy-ms=4000")}));
+    const QString item = itemRegistered(60000);
+    ASSERT_FALSE(item.isEmpty()) << "the organiser did not register its item";
+    QStringList after;
+    waitFor(
+        [&] {
+            watcher.waitForReadyRead(50);
+            while (watcher.canReadLine()) after << QString::fromLocal8Bit(watcher.readLine()).trimmed();
+            return false;
+        },
+        5000);
+    EXPECT_EQ(after, QStringList{}) << "icons came and went on the panel";
+    EXPECT_FALSE(property(item, QStringLiteral("IconAccessibleDesc")).toString().isEmpty()) << "not the item's own";
+}
+
+// Back on a panel that restarted, the item is there under its connection's
+// unique name, which never left the bus: no panel sees an item's name
+// change owner (AppIndicator, keeping an entry a moment after its name
+// goes, drops such an item for good), and it is whole again.
+TEST_F(StatusNotifierTray, TheItemComesBackToARestartedPanelUnderItsUniqueName) {
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startOrganiser());
+    const QString first = itemRegistered(60000);
+    ASSERT_FALSE(first.isEmpty()) << "the organiser did not register its item";
+    testing_support::XDesktop::stop(watcher);
+    ASSERT_NO_FATAL_FAILURE(startWatcher());
+    const QString second = itemRegistered(30000);
+    ASSERT_FALSE(second.isEmpty()) << "the item did not come back";
+    EXPECT_TRUE(second.startsWith(QLatin1Char(':'))) << second.toStdString();
+    EXPECT_FALSE(property(second, QStringLiteral("Id")).toString().isEmpty());
+    EXPECT_TRUE(shown(layout(second)).contains(QStringLiteral("Zakończ")));
+}
