@@ -14,9 +14,12 @@
 //
 // bench_tray [openings] [restarts]   (default 1000 1000)
 //
-// Each row runs in a process of its own; the panel is a small watcher in a
-// process of its own too (this program with --watcher), so that its
-// connection and calls are not counted.
+// Each row runs in a process of its own, with a trayer of its own; the panel
+// is a small watcher in a process of its own too (this program with
+// --watcher), so that its connection and calls are not counted. glibc's
+// per-thread cache of freed blocks is off in the rows (GLIBC_TUNABLES, unless
+// set already): the blocks it keeps count as in use, and its filling up over
+// the first few hundred rounds would pass for a leak of some 30 bytes a round.
 #include "shell/unit_main.h"
 
 #include "benchseam.h"
@@ -269,16 +272,16 @@ int runRow(const QString& row, int count, int argc, char** argv) {
         plat::TRxTrayIcon* tray = main.RxTrayIcon1;
         QMenu* menu = main.PopupMenu1;
         // Esc once the menu stands on the screen (Qt grabs the keyboard for it
-        // then); done when the X server took it down, and so the grab too,
-        // which would take the next click.
+        // then); done when the X server took its window down, and so the
+        // grab too, which would take the next click.
         auto closeMenu = [&] {
-            auto unmapped = [&] {
-                return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(menu->winId())})
-                    .contains(QLatin1String("IsUnMapped"));
-            };
-            return pumpUntil([&] { return menu->isVisible() && menu->windowHandle()->isExposed(); }) &&
-                   tool({QStringLiteral("key"), QStringLiteral("Escape")}) &&
-                   pumpUntil([&] { return !menu->isVisible() && unmapped(); });
+            if (!pumpUntil([&] { return menu->isVisible() && menu->windowHandle()->isExposed(); })) return false;
+            const QString window = QString::number(menu->internalWinId());
+            return tool({QStringLiteral("key"), QStringLiteral("Escape")}) && pumpUntil([&] {
+                       if (menu->isVisible()) return false;
+                       const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+                       return info.isEmpty() || info.contains(QLatin1String("IsUnMapped"));
+                   });
         };
         if (row == QLatin1String("embedded")) {
             // The icon's own window, once trayer embedded it (Qt's geometry of
@@ -382,7 +385,7 @@ int main(int argc, char** argv) {
     ini.write("[Terminy]\r\nAUTOTERMINY=0\r\n");
     ini.close();
     QTemporaryDir busDir(QStringLiteral("/tmp/bench_tray_bus.XXXXXX"));
-    QProcess bus, trayer;
+    QProcess bus;
     const QString address = startBus(bus, busDir);
     if (address.isEmpty()) fail(QStringLiteral("dbus-daemon did not start"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
@@ -390,17 +393,22 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("REGISTRY_STORE_DIR"), folder.filePath(QStringLiteral("registry")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
-    trayer.setProcessEnvironment(env);
-    if (!testing_support::XDesktop::startTrayer(trayer)) fail(QStringLiteral("trayer did not start"));
-    QThread::msleep(1000);
+    if (!env.contains(QStringLiteral("GLIBC_TUNABLES")))
+        env.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0"));
 
     std::printf("The tray menu opened and closed, and the panel restarted, in a process of its own each\n"
-                "(Xvfb, openbox, trayer, a private session bus); growth per round after %d warm-up rounds.\n\n",
-                kWarmUp);
+                "(Xvfb, openbox, trayer, a private session bus); growth per round after %d warm-up rounds.\n"
+                "GLIBC_TUNABLES=%s\n\n",
+                kWarmUp, qPrintable(env.value(QStringLiteral("GLIBC_TUNABLES"))));
     std::printf("%-16s %8s %13s %14s\n", "round", "count", "RSS kB/round", "heap kB/round");
     std::fflush(stdout);
     int status = 0;
     for (const char* row : {"embedded", "menu", "popup", "restart"}) {
+        // trayer may stop taking icons after many came and went.
+        QProcess trayer;
+        trayer.setProcessEnvironment(env);
+        if (!testing_support::XDesktop::startTrayer(trayer)) fail(QStringLiteral("trayer did not start"));
+        QThread::msleep(1000);
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -408,8 +416,8 @@ int main(int argc, char** argv) {
         p.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--row"), QString::fromLatin1(row), QString::number(count)});
         if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) status = 1;
+        testing_support::XDesktop::stop(trayer);
     }
-    testing_support::XDesktop::stop(trayer);
     testing_support::XDesktop::stop(bus);
     return status;
 }
