@@ -10,6 +10,7 @@
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <limits>
 
 namespace plat {
@@ -42,7 +43,20 @@ void TRxTrayIcon::SetHint(const QString& hint) {
 }
 
 void TRxTrayIcon::SetPopupMenu(QMenu* menu) {
+    disconnect(menuShown_);
     menu_ = menu;
+    if (menu) {
+        // Qt ties a window that becomes the focus window to the application's
+        // focus tracking and unties it when the focus moves on; a menu that
+        // closes loses its native window first, so the tie was never undone
+        // and each opening added one. Before an opening the menu is not the
+        // focus window: whatever ties it has are stale.
+        menuShown_ = connect(menu, &QMenu::aboutToShow, this, [menu] {
+            if (QWindow* window = menu->windowHandle())
+                QObject::disconnect(window, SIGNAL(focusObjectChanged(QObject*)), qApp,
+                                    SLOT(_q_updateFocusObject(QObject*)));
+        });
+    }
     if (tray_) tray_->setContextMenu(menu);
     item_->SetMenu(menu);
 }

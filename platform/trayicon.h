@@ -59,6 +59,7 @@ private:
     QDBusPendingCallWatcher* asking_ = nullptr; // the watcher asked, not answered yet
     bool again_ = false;                        // asked again meanwhile
     QMenu* menu_ = nullptr;
+    QMetaObject::Connection menuShown_;
     QString hint_;
     int index_ = 0;
     bool shown_ = false;
