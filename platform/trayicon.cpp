@@ -13,6 +13,26 @@
 #include <QWindow>
 #include <limits>
 
+#if QT_CONFIG(xcb)
+#include <X11/Xlib.h>
+#endif
+
+namespace {
+
+// Qt writes a new window's title through Xlib, which keeps a note of each
+// request until it next waits for an answer itself; Qt never makes it wait,
+// so every icon window made for the embedding tray (again at each restart of
+// a status-notifier panel) kept its notes for good. A sync drops them.
+void dropXlibNotes() {
+#if QT_CONFIG(xcb)
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->display()) XSync(x11->display(), False);
+#endif
+}
+
+} // namespace
+
 namespace plat {
 
 TRxTrayIcon::TRxTrayIcon(QObject* owner) : QObject(owner), item_(new StatusNotifierItem(this)) {
@@ -148,6 +168,7 @@ void TRxTrayIcon::makeNative() {
     if (menu_) tray_->setContextMenu(menu_);
     if (index_ >= 0 && index_ < static_cast<int>(Icons.size())) tray_->setIcon(Icons[static_cast<size_t>(index_)]);
     tray_->show();
+    dropXlibNotes();
 }
 
 } // namespace plat
