@@ -69,10 +69,11 @@ void TRxTrayIcon::SetPopupMenu(QMenu* menu) {
         // Qt ties a window that becomes the focus window to the application's
         // focus tracking and unties it when the focus moves on; a menu that
         // closes loses its native window first, so the tie was never undone
-        // and each opening added one. Before an opening the menu is not the
-        // focus window: whatever ties it has are stale.
+        // and each opening added one. A menu that is not the focus window has
+        // only stale ties.
         menuShown_ = connect(menu, &QMenu::aboutToShow, this, [menu] {
-            if (QWindow* window = menu->windowHandle())
+            QWindow* window = menu->windowHandle();
+            if (window && window != QGuiApplication::focusWindow())
                 QObject::disconnect(window, SIGNAL(focusObjectChanged(QObject*)), qApp,
                                     SLOT(_q_updateFocusObject(QObject*)));
         });
