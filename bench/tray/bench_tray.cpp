@@ -10,7 +10,8 @@
 //                   GetLayout, Event "opened" and "closed"
 //   panel popup     the panel's ContextMenu: the organiser's own menu, Esc
 //   panel restart   the panel's watcher ends (the icon goes back to
-//                   trayer) and a new one starts (the item registers again)
+//                   trayer, which embeds it) and a new one starts (the item
+//                   registers again)
 //
 // bench_tray [openings] [restarts]   (default 1000 1000)
 //
@@ -238,6 +239,26 @@ private:
     QProcess p_;
 };
 
+// The tray icon's own window once trayer embedded it (Qt's geometry of the
+// icon is not its place on the screen there), or null.
+QWidget* embeddedIcon(plat::TRxTrayIcon* tray) {
+    QWidget* icon = nullptr;
+    const bool embedded = pumpUntil(
+        [&] {
+            icon = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QSystemTrayIconSys") && tray->Native()) icon = w;
+            if (!icon) return false;
+            const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(icon->winId()),
+                                                                  QStringLiteral("-children")});
+            const qsizetype parent = tree.indexOf(QLatin1String("Parent window id:"));
+            return parent >= 0 && !tree.mid(parent, tree.indexOf(QLatin1Char('\n'), parent) - parent)
+                                       .contains(QLatin1String("(the root window)"));
+        },
+        30000);
+    return embedded ? icon : nullptr;
+}
+
 void measure(const char* name, int count, const std::function<bool()>& once) {
     for (int i = 0; i < kWarmUp; ++i)
         if (!once()) fail(QStringLiteral("%1: the warm-up's round %2 failed").arg(QLatin1String(name)).arg(i + 1));
@@ -284,23 +305,8 @@ int runRow(const QString& row, int count, int argc, char** argv) {
                    });
         };
         if (row == QLatin1String("embedded")) {
-            // The icon's own window, once trayer embedded it (Qt's geometry of
-            // the icon is not its place on the screen there).
-            QWidget* icon = nullptr;
-            if (!pumpUntil(
-                    [&] {
-                        for (QWidget* w : QApplication::topLevelWidgets())
-                            if (w->inherits("QSystemTrayIconSys") && tray->Native()) icon = w;
-                        const QString tree = icon ? run(QStringLiteral("xwininfo"),
-                                                        {QStringLiteral("-id"), QString::number(icon->winId()),
-                                                         QStringLiteral("-children")})
-                                                  : QString();
-                        const qsizetype parent = tree.indexOf(QLatin1String("Parent window id:"));
-                        return parent >= 0 && !tree.mid(parent, tree.indexOf(QLatin1Char('\n'), parent) - parent)
-                                                   .contains(QLatin1String("(the root window)"));
-                    },
-                    30000))
-                fail(QStringLiteral("the icon was not embedded in trayer"));
+            QWidget* icon = embeddedIcon(tray);
+            if (!icon) fail(QStringLiteral("the icon was not embedded in trayer"));
             const QString window = QString::number(icon->winId());
             // Two corners in turn: clicks at one spot in quick succession
             // would be taken for a double click, which opens no menu.
@@ -323,7 +329,9 @@ int runRow(const QString& row, int count, int argc, char** argv) {
             } else {
                 measure("panel restart", count, [&] {
                     panel.reset();
-                    if (!pumpUntil([&] { return tray->Native() && !tray->Notifier()->Registered(); })) return false;
+                    if (!pumpUntil([&] { return tray->Native() && !tray->Notifier()->Registered(); }) ||
+                        !embeddedIcon(tray))
+                        return false;
                     panel = std::make_unique<Panel>();
                     return !panel->line(QStringLiteral("item ")).isEmpty() &&
                            pumpUntil([&] { return !tray->Native() && tray->Notifier()->Registered(); });
