@@ -14,7 +14,8 @@
 #include <limits>
 
 #if QT_CONFIG(xcb)
-#include <X11/Xlib.h>
+// Xlib's header would bring its macros (None, Bool, Status) into this file.
+extern "C" int XSync(Display* display, int discard);
 #endif
 
 namespace {
@@ -27,7 +28,7 @@ void dropXlibNotes() {
 #if QT_CONFIG(xcb)
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->display()) XSync(x11->display(), False);
+    if (x11 && x11->display()) XSync(x11->display(), 0);
 #endif
 }
 
