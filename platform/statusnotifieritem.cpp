@@ -588,7 +588,10 @@ void StatusNotifierItem::Register(const QString& watcher) {
     // Not waited for: the watcher may read the item before it answers.
     auto* pending = new QDBusPendingCallWatcher(QDBusConnection(bus_->connection).asyncCall(call), this);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* w) {
-        if (w->isError()) qCWarning(lcTray) << "the watcher refused the tray icon:" << w->error().message();
+        // A watcher that left before answering is followed to the next one.
+        if (w->isError() && w->error().type() == QDBusError::NoReply)
+            qCDebug(lcTray) << "the watcher left before it answered:" << w->error().message();
+        else if (w->isError()) qCWarning(lcTray) << "the watcher refused the tray icon:" << w->error().message();
         w->deleteLater();
     });
 }
