@@ -23,6 +23,7 @@
 // the first few hundred rounds would pass for a leak of some 30 bytes a round.
 #include "shell/unit_main.h"
 
+#include "benchmemory.h"
 #include "benchseam.h"
 #include "guiapplication.h"
 #include "seam.h"
@@ -45,7 +46,6 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <memory>
@@ -162,14 +162,6 @@ int runWatcher(int argc, char** argv) {
 
 // --- the measured organiser ------------------------------------------------
 
-long rssKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 // What a steady program holds: no posted deletions pending, freed memory
 // handed back.
 void settle() {
@@ -179,8 +171,6 @@ void settle() {
     }
     malloc_trim(0);
 }
-
-double heapInUseKb() { return double(mallinfo2().uordblks) / 1024.0; }
 
 // Runs the loop until the condition holds; false after ms. A ticking timer
 // keeps the wait from sleeping past a condition no event announces.

@@ -17,6 +17,7 @@
 #include "shell/unit_main.h"
 
 #include "files.h"
+#include "benchmemory.h"
 #include "benchseam.h"
 #include "seam.h"
 
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <malloc.h>
 #include <random>
 #include <string>
@@ -34,14 +34,6 @@
 #include <unistd.h>
 
 namespace {
-
-long rssKb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 // What a steady program holds: no posted deletions pending, freed memory
 // handed back.
@@ -51,8 +43,6 @@ long settledRssKb() {
     malloc_trim(0);
     return rssKb();
 }
-
-double heapInUseKb() { return double(mallinfo2().uordblks) / 1024.0; }
 
 plat::Bytes kontakty(int n) {
     const char* sylaby[] = {"ko", "wal", "ski", "now", "ak", "ma", "ja", "ek", "ro", "sz", "bro", "wie", "pio", "ga"};
