@@ -176,8 +176,6 @@ void registerTypes() {
     (void)done;
 }
 
-bool modalShown() { return plat::TrayBlockedByModalWindow(); }
-
 SniPixmaps pixmapsOf(const QIcon& icon) {
     SniPixmaps out;
     QList<QSize> sizes = icon.availableSizes();
@@ -320,7 +318,7 @@ public slots:
     // window shown modally there does not hold up the panel's call.
     void Activate(int, int) {
         QTimer::singleShot(0, this, [this] {
-            if (!modalShown() && owner_->OnActivate) owner_->OnActivate();
+            if (!plat::TrayBlockedByModalWindow() && owner_->OnActivate) owner_->OnActivate();
             dropToken();
         });
     }
@@ -333,7 +331,7 @@ public slots:
     }
     void ContextMenu(int x, int y) {
         QTimer::singleShot(0, this, [this, x, y] {
-            if (!modalShown() && popup) popup->popup(QPoint(x, y));
+            if (!plat::TrayBlockedByModalWindow() && popup) popup->popup(QPoint(x, y));
         });
     }
     void Scroll(int, const QString&) {}
@@ -487,7 +485,7 @@ private:
     // The menu's own "about to show" (it may change the items); whether
     // the panel must read the layout again.
     bool opening() {
-        if (!menu_ || modalShown()) return false;
+        if (!menu_ || plat::TrayBlockedByModalWindow()) return false;
         const uint before = revision_;
         emit menu_->aboutToShow();
         if (changed_.isActive()) publish();
@@ -502,7 +500,7 @@ private:
         if (!a) return false;
         if (eventId == QLatin1String("clicked")) {
             QTimer::singleShot(0, a, [a] {
-                if (!modalShown() && a->isEnabled() && a->isVisible()) a->trigger();
+                if (!plat::TrayBlockedByModalWindow() && a->isEnabled() && a->isVisible()) a->trigger();
             });
         }
         return true;

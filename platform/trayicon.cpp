@@ -107,7 +107,8 @@ void TRxTrayIcon::follow() {
     }
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!session.isConnected()) {
-        toEmbeddingTray();
+        item_->Unregister();
+        if (!tray_) makeNative();
         return;
     }
     // Qt's own test: a watcher without a panel that draws the items shows
@@ -153,11 +154,6 @@ void TRxTrayIcon::follow() {
         else item_->Unregister();
         if (!tray_) makeNative();
     });
-}
-
-void TRxTrayIcon::toEmbeddingTray() {
-    item_->Unregister();
-    if (!tray_) makeNative();
 }
 
 void TRxTrayIcon::makeNative() {

@@ -51,7 +51,6 @@ private slots:
 
 private:
     void makeNative();
-    void toEmbeddingTray();
 
     QSystemTrayIcon* tray_ = nullptr;
     StatusNotifierItem* item_ = nullptr;
