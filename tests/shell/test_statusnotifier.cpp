@@ -106,13 +106,15 @@ protected:
         checkStandardError();
     }
 
+    QString standardError() {
+        QFile file(folder.file(QStringLiteral("organiser.err")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
     // What the organiser wrote on standard error holds no warning of
     // QtDBus (a method it did not export, a type it could not send); shown
     // whenever the test fails.
     void checkStandardError() {
-        QFile file(folder.file(QStringLiteral("organiser.err")));
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const QString text = QString::fromLocal8Bit(file.readAll());
+        const QString text = standardError();
         static const QRegularExpression dbus(QStringLiteral(R"(QDBus|Skipped method|[Uu]nregistered|D-Bus|dbus)"));
         for (const QString& line : text.split(QLatin1Char('\n')))
             if (line.contains(dbus)) ADD_FAILURE() << "the organiser warned: " << line.toStdString();
@@ -943,7 +945,6 @@ std::vector<std::string> badPictures(const QDBusArgument& a) {
 // registers by that unique name, not a well-known one a panel may watch.
 TEST_F(StatusNotifierTray, EveryPropertyHasItsTypeFromTheMomentTheItemIsOnTheBus) {
     ASSERT_NO_FATAL_FAILURE(startWatcher());
-    organiser.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_NO_FATAL_FAILURE(startOrganiser());
     // The item's connection is read the moment its unique name is there.
     QString item;
@@ -990,7 +991,7 @@ TEST_F(StatusNotifierTray, EveryPropertyHasItsTypeFromTheMomentTheItemIsOnTheBus
     // Nothing QtDBus could not export or marshal on the item.
     click(item, idOf(layout(item), QStringLiteral("Zakończ")));
     ASSERT_TRUE(organiser.waitForFinished(60000)) << "the organiser did not end";
-    const QStringList errors = QString::fromLocal8Bit(organiser.readAllStandardError()).split(QLatin1Char('\n'));
+    const QStringList errors = standardError().split(QLatin1Char('\n'));
     QStringList names;
     for (const auto& [name, signature] : kItemProperties) names << name;
     const QRegularExpression aboutTheItem(
